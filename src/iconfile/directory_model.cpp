@@ -1,0 +1,7 @@
+#include "iconfile/directory_model.h"
+
+namespace kelta {
+
+DirectoryModel directory = {};
+
+} // namespace kelta

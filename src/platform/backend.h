@@ -1,0 +1,69 @@
+// The seam between Kelta's PC and the host it runs on. A backend shows a finished frame,
+// hands over host input as events, waits, tells the time, moves the host pointer and gives
+// access to the host's files and shell. Everything the program's logic sees of the PC
+// (pages, palette, mouse driver, keyboard, clock, DOS) lives above this interface, so a new
+// host is one more implementation of it and touches no program logic.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kelta {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+enum class HostEventKind : uint8_t {
+  KeyDown,      // a key went down (or auto-repeated): scan = set-1 make code
+  KeyUp,        // a key went up: scan = set-1 make code
+  TypedChar,    // a character for the BIOS type-ahead buffer: ch with scan
+  MouseMove,    // the host pointer moved to x, y (screen pixels, may lie outside)
+  MouseButtons, // the button mask changed to buttons (bit 0 left, 1 right, 2 middle)
+  ShiftFlags,   // set the BIOS shift-flags byte directly (scripted tests only)
+  Close,        // the user asked the host to close the program
+};
+
+struct HostEvent {
+  HostEventKind kind = HostEventKind::KeyDown;
+  uint8_t scan = 0;
+  bool extended = false; // came from the extended cluster (224 prefix on a PC)
+  bool repeat = false;   // typematic repeat of a held key
+  uint8_t ch = 0;
+  uint8_t flags = 0;
+  uint16_t buttons = 0;
+  int x = 0;
+  int y = 0;
+};
+
+class Backend {
+public:
+  virtual ~Backend() = default;
+
+  // Graphics display. OpenDisplay answers false when there is no 640 x 480 display to be had.
+  virtual bool OpenDisplay() = 0;
+  virtual void CloseDisplay() = 0;
+  // A finished frame: kScreenWidth x kScreenHeight pixels, 0x00RRGGBB, row by row.
+  virtual void Present(const uint32_t* frame) = 0;
+
+  // Input and time. PollEvent takes the next host event, if one is there. WaitForEvent
+  // sleeps until an event may be there or timeout_us has passed; a scripted host advances
+  // its virtual clock instead.
+  virtual bool PollEvent(HostEvent& event) = 0;
+  virtual void WaitForEvent(uint32_t timeout_us) = 0;
+  virtual uint64_t MonotonicMicros() = 0;
+  virtual uint64_t TimeOfDayMicros() = 0; // local time since midnight
+  virtual void WarpPointer(int x, int y) = 0;
+  virtual bool PointerPresent() { return true; } // false: no mouse driver answers
+
+  // Host services for the DOS layer.
+  virtual std::string HostRoot() = 0;       // host directory shown as drive C:
+  virtual std::string HostCurrentDir() = 0; // absolute host path
+  virtual std::string OwnExecutable() = 0;  // host path of the running program
+  virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
+  virtual void WriteText(std::string_view line) = 0;         // one line on the text screen
+  virtual void RunProgram(const std::string& host_path) = 0; // interactive, returns when done
+};
+
+} // namespace kelta

@@ -1,0 +1,294 @@
+// The mouse driver, keyboard and clock of Kelta's PC, fed from host events. Reads are polled
+// by the program; host events are applied one step per read where a later event would hide
+// an earlier change, so that even a tap of microseconds is seen once.
+#include "platform/devices.h"
+
+#include <deque>
+
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+
+namespace kelta {
+
+namespace {
+
+// A change not yet seen by a read holds back later events of its kind, but only for so many
+// polls: a loop that never reads that device must not stall the others.
+constexpr uint32_t kHoldPolls = 16;
+
+struct DirtyFlag {
+  bool set = false;
+  uint32_t since = 0;
+};
+
+static struct MouseDriver {
+  bool present = true;
+  int hide_counter = -1;
+  int x = 320;
+  int y = 240;
+  int host_x = 320;
+  int host_y = 240;
+  uint16_t buttons = 0;
+  int x_min = 0, x_max = kScreenWidth - 1;
+  int y_min = 0, y_max = kScreenHeight - 1;
+  int ratio_h = 8, ratio_v = 16;
+  DirtyFlag buttons_dirty;
+  void reset() { *this = {}; }
+} mouse = {};
+
+static struct Keyboard {
+  uint8_t port = scan::Released;
+  uint8_t shift_flags = 0;
+  std::deque<uint16_t> type_ahead;
+  int pending_extended = -1; // ReadKey's second byte of an extended key
+  DirtyFlag port_dirty;
+  DirtyFlag shift_dirty;
+  uint32_t polls = 0;
+  void reset() { *this = {}; }
+} keyboard = {};
+
+bool Holding(const DirtyFlag& flag) {
+  return flag.set && keyboard.polls - flag.since < kHoldPolls;
+}
+
+void Mark(DirtyFlag& flag) {
+  flag.set = true;
+  flag.since = keyboard.polls;
+}
+
+uint8_t ShiftBit(uint8_t scan_code) {
+  switch (scan_code) {
+  case scan::RightShift: return 1;
+  case scan::LeftShift: return 2;
+  case scan::Ctrl: return 4;
+  case scan::Alt: return 8;
+  default: return 0;
+  }
+}
+
+int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void PlacePointer(int x, int y) {
+  int nx = Clamp(x, mouse.x_min, mouse.x_max);
+  int ny = Clamp(y, mouse.y_min, mouse.y_max);
+  if (nx != mouse.x || ny != mouse.y) {
+    mouse.x = nx;
+    mouse.y = ny;
+    if (mouse.hide_counter == 0) MarkDisplayChanged();
+  }
+}
+
+bool ApplyKey(const HostEvent& event, bool down) {
+  uint8_t bit = ShiftBit(event.scan);
+  if (Holding(keyboard.port_dirty) || (bit != 0 && Holding(keyboard.shift_dirty))) return false;
+  uint8_t value = down ? event.scan : static_cast<uint8_t>(event.scan | scan::Released);
+  if (value != keyboard.port) {
+    keyboard.port = value;
+    Mark(keyboard.port_dirty);
+  }
+  if (bit != 0) {
+    uint8_t flags = down ? (keyboard.shift_flags | bit) : (keyboard.shift_flags & ~bit);
+    if (flags != keyboard.shift_flags) {
+      keyboard.shift_flags = flags;
+      Mark(keyboard.shift_dirty);
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+// ---- Mouse driver ----
+
+int MouseDriverReset() {
+  bool was_visible = mouse.hide_counter == 0;
+  int x = mouse.x, y = mouse.y;
+  int hx = mouse.host_x, hy = mouse.host_y;
+  uint16_t buttons = mouse.buttons;
+  DirtyFlag dirty = mouse.buttons_dirty;
+  mouse.reset();
+  mouse.present = !HostAttached() || Host().PointerPresent();
+  // The hardware keeps its state: the pointer stays where it is and buttons stay down.
+  mouse.x = x;
+  mouse.y = y;
+  mouse.host_x = hx;
+  mouse.host_y = hy;
+  mouse.buttons = buttons;
+  mouse.buttons_dirty = dirty;
+  if (was_visible) MarkDisplayChanged();
+  return mouse.present ? 0xFFFF : 0;
+}
+
+void MouseDriverShow() {
+  if (mouse.hide_counter < 0 && ++mouse.hide_counter == 0) MarkDisplayChanged();
+}
+
+void MouseDriverHide() {
+  if (mouse.hide_counter-- == 0) MarkDisplayChanged();
+}
+
+void MouseDriverRead(uint16_t& buttons, uint16_t& x, uint16_t& y) {
+  PollHost(PollKind::Mouse);
+  buttons = mouse.present ? mouse.buttons : 0;
+  x = static_cast<uint16_t>(mouse.x);
+  y = static_cast<uint16_t>(mouse.y);
+}
+
+void MouseDriverSetPos(int x, int y) {
+  PlacePointer(x, y);
+  mouse.host_x = mouse.x;
+  mouse.host_y = mouse.y;
+  if (HostAttached()) Host().WarpPointer(mouse.x, mouse.y);
+}
+
+void MouseDriverSetXRange(int min, int max) {
+  mouse.x_min = Clamp(min < max ? min : max, 0, kScreenWidth - 1);
+  mouse.x_max = Clamp(min < max ? max : min, 0, kScreenWidth - 1);
+  PlacePointer(mouse.x, mouse.y);
+}
+
+void MouseDriverSetYRange(int min, int max) {
+  mouse.y_min = Clamp(min < max ? min : max, 0, kScreenHeight - 1);
+  mouse.y_max = Clamp(min < max ? max : min, 0, kScreenHeight - 1);
+  PlacePointer(mouse.x, mouse.y);
+}
+
+void MouseDriverSetRatio(int horizontal, int vertical) {
+  mouse.ratio_h = horizontal;
+  mouse.ratio_v = vertical;
+}
+
+int MouseDriverHideCounter() { return mouse.hide_counter; }
+bool MousePointerVisible() { return mouse.hide_counter == 0 && mouse.present; }
+int MousePointerX() { return mouse.x; }
+int MousePointerY() { return mouse.y; }
+
+// ---- Keyboard ----
+
+uint8_t KeyboardPortRead() {
+  PollHost(PollKind::Keyboard);
+  return keyboard.port;
+}
+
+void KeyboardPortWrite(uint8_t /*value*/) {
+  // Whatever the byte, the controller then reports no key held until the next key event.
+  keyboard.port |= scan::Released;
+  keyboard.port_dirty = {};
+}
+
+uint8_t BiosShiftFlags() {
+  PollHost(PollKind::Shift);
+  return keyboard.shift_flags;
+}
+
+bool BiosKeyAvailable() {
+  PollHost(PollKind::TypeAhead);
+  return !keyboard.type_ahead.empty();
+}
+
+uint16_t BiosReadKey() {
+  while (!BiosKeyAvailable()) {
+  }
+  uint16_t entry = keyboard.type_ahead.front();
+  keyboard.type_ahead.pop_front();
+  return entry;
+}
+
+void BiosFlushKeyboard() {
+  PumpHostEvents();
+  keyboard.type_ahead.clear();
+}
+
+// ---- Console ----
+
+bool KeyPressed() { return keyboard.pending_extended >= 0 || BiosKeyAvailable(); }
+
+uint8_t ReadKey() {
+  if (keyboard.pending_extended >= 0) {
+    auto code = static_cast<uint8_t>(keyboard.pending_extended);
+    keyboard.pending_extended = -1;
+    return code;
+  }
+  uint16_t entry = BiosReadKey();
+  auto ch = static_cast<uint8_t>(entry & 0xFF);
+  if (ch == 0) keyboard.pending_extended = entry >> 8;
+  return ch;
+}
+
+void Delay(uint32_t ms) { WaitMicros(uint64_t{ms} * 1000); }
+
+void ClrScr() {
+  // The terminal Kelta was started from keeps its scrollback; there is nothing to clear.
+}
+
+// ---- Clock ----
+
+DosTime DosGetTime() {
+  PollHost(PollKind::Clock);
+  uint64_t us = HostAttached() ? Host().TimeOfDayMicros() % 86'400'000'000ULL : 0;
+  // The time of day advances with the PC timer: 1,193,182 / 65,536 ticks a second.
+  uint64_t ticks = us * 1'193'182 / 65'536'000'000ULL; // fits: a day is 1.03e17 here
+  uint64_t tick_us = ticks * 65'536'000'000ULL / 1'193'182;
+  uint64_t hundredths = tick_us / 10'000;
+  DosTime t;
+  t.hour = static_cast<uint8_t>(hundredths / 360'000);
+  t.minute = static_cast<uint8_t>(hundredths / 6'000 % 60);
+  t.second = static_cast<uint8_t>(hundredths / 100 % 60);
+  t.hundredths = static_cast<uint8_t>(hundredths % 100);
+  return t;
+}
+
+// ---- Host events ----
+
+void ResetDevices() {
+  mouse.reset();
+  keyboard.reset();
+  mouse.present = !HostAttached() || Host().PointerPresent();
+}
+
+bool ApplyHostEvent(const HostEvent& event) {
+  switch (event.kind) {
+  case HostEventKind::KeyDown: return ApplyKey(event, true);
+  case HostEventKind::KeyUp: return ApplyKey(event, false);
+  case HostEventKind::TypedChar:
+    if (keyboard.type_ahead.size() < kTypeAheadSize) {
+      keyboard.type_ahead.push_back(static_cast<uint16_t>(event.ch | (event.scan << 8)));
+    }
+    return true;
+  case HostEventKind::MouseMove:
+    if (Holding(mouse.buttons_dirty)) return false;
+    mouse.host_x = event.x;
+    mouse.host_y = event.y;
+    PlacePointer(event.x, event.y);
+    return true;
+  case HostEventKind::MouseButtons:
+    if (Holding(mouse.buttons_dirty)) return false;
+    if (event.buttons != mouse.buttons) {
+      mouse.buttons = event.buttons;
+      Mark(mouse.buttons_dirty);
+    }
+    return true;
+  case HostEventKind::ShiftFlags:
+    if (Holding(keyboard.shift_dirty)) return false;
+    if (event.flags != keyboard.shift_flags) {
+      keyboard.shift_flags = event.flags;
+      Mark(keyboard.shift_dirty);
+    }
+    return true;
+  case HostEventKind::Close: return true; // expanded into Esc by the host pump
+  }
+  return true;
+}
+
+void NoteRead(PollKind kind) {
+  ++keyboard.polls;
+  switch (kind) {
+  case PollKind::Keyboard: keyboard.port_dirty = {}; break;
+  case PollKind::Mouse: mouse.buttons_dirty = {}; break;
+  case PollKind::Shift: keyboard.shift_dirty = {}; break;
+  case PollKind::TypeAhead:
+  case PollKind::Clock: break;
+  }
+}
+
+} // namespace kelta

@@ -1,0 +1,59 @@
+// The PC's input devices and clock as the program's logic sees them: the resident mouse
+// driver, the keyboard controller's data port with the BIOS shift flags and type-ahead
+// buffer, the console key reads and pauses, and the DOS time of day.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/host.h"
+
+namespace kelta {
+
+// ---- Mouse driver ----
+// Reset answers non-zero when a pointing device is present; it hides the pointer with a
+// fresh hide counter (-1) and returns the travel limits and ratio to the driver's defaults.
+int MouseDriverReset();
+void MouseDriverShow(); // counter + 1 unless it is already 0; the pointer shows at 0
+void MouseDriverHide(); // counter - 1
+void MouseDriverRead(uint16_t& buttons, uint16_t& x, uint16_t& y);
+void MouseDriverSetPos(int x, int y); // also moves the host pointer
+void MouseDriverSetXRange(int min, int max);
+void MouseDriverSetYRange(int min, int max);
+void MouseDriverSetRatio(int horizontal, int vertical); // kept; no effect on an absolute pointer
+int MouseDriverHideCounter();
+bool MousePointerVisible();
+int MousePointerX();
+int MousePointerY();
+
+// ---- Keyboard ----
+uint8_t KeyboardPortRead(); // the raw keyboard byte: make code held, make + 128 released
+void KeyboardPortWrite(uint8_t value); // 128 or 0: the raw read shows >= 128 until a new key
+uint8_t BiosShiftFlags(); // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
+bool BiosKeyAvailable();
+uint16_t BiosReadKey(); // waits for an entry: character in the low byte, scan code high
+void BiosFlushKeyboard();
+constexpr int kTypeAheadSize = 15;
+
+// ---- Console ----
+bool KeyPressed();
+uint8_t ReadKey(); // an extended key gives 0, then its scan code on the next call
+void Delay(uint32_t ms);
+void ClrScr(); // clears the text screen (a blank line on a terminal host)
+
+// ---- Clock ----
+struct DosTime {
+  uint8_t hour = 0;
+  uint8_t minute = 0;
+  uint8_t second = 0;
+  uint8_t hundredths = 0;
+};
+DosTime DosGetTime(); // changes at the PC timer's tick, about 18.2 times a second
+
+// ---- Device state fed from host events (platform internal) ----
+void ResetDevices();
+// Applies one host event; answers false when it must wait because an earlier change has
+// not been seen by a read yet (so the event stays queued).
+bool ApplyHostEvent(const HostEvent& event);
+void NoteRead(PollKind kind);
+
+} // namespace kelta

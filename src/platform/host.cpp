@@ -1,0 +1,177 @@
+// Pumping host events into the devices, the drawing-cost model and presenting. A polling
+// loop that finds nothing new for a while starts to wait for host events, so it costs almost
+// no CPU and still reacts as soon as an event arrives.
+#include "platform/host.h"
+
+#include <deque>
+#include <vector>
+
+#include "platform/devices.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+
+namespace kelta {
+
+namespace {
+
+constexpr uint32_t kBusyReads = 48;        // reads in a row before idle waits begin
+constexpr uint32_t kShortIdleReads = 96;   // then short waits, then long ones
+constexpr uint32_t kShortWaitUs = 500;
+constexpr uint32_t kLongWaitUs = 4000;     // well inside one display refresh
+constexpr uint64_t kRefreshUs = 16'667;    // at most one present per display refresh
+constexpr uint64_t kOwedLimitEighths = 8 * 1000; // drawing cost owed before it is waited out
+
+static struct HostLink {
+  Backend* backend = nullptr;
+  std::deque<HostEvent> pending;
+  uint32_t idle_reads = 0;
+  uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
+  bool display_changed = true;
+  bool presented_once = false;
+  uint64_t last_present_us = 0;
+  std::vector<uint32_t> frame;
+  bool in_wait = false;
+  void reset() {
+    Backend* keep = backend;
+    *this = {};
+    backend = keep;
+  }
+} link = {};
+
+void Expand(const HostEvent& event) {
+  if (event.kind != HostEventKind::Close) {
+    link.pending.push_back(event);
+    return;
+  }
+  // Closing the window goes the program's own way out: a press and release of Esc.
+  HostEvent down;
+  down.kind = HostEventKind::KeyDown;
+  down.scan = scan::Esc;
+  HostEvent typed = down;
+  typed.kind = HostEventKind::TypedChar;
+  typed.ch = 27;
+  HostEvent up = down;
+  up.kind = HostEventKind::KeyUp;
+  link.pending.push_back(down);
+  link.pending.push_back(typed);
+  link.pending.push_back(up);
+}
+
+// Takes what the host has and applies it in order; answers whether anything was applied and
+// whether something is still held back.
+bool Pump(bool& held_back) {
+  held_back = false;
+  if (link.backend == nullptr) return false;
+  HostEvent event;
+  while (link.backend->PollEvent(event)) Expand(event);
+  bool applied = false;
+  while (!link.pending.empty()) {
+    if (!ApplyHostEvent(link.pending.front())) {
+      held_back = true;
+      break;
+    }
+    link.pending.pop_front();
+    applied = true;
+  }
+  return applied;
+}
+
+} // namespace
+
+void AttachBackend(Backend* backend) {
+  link.backend = backend;
+  link.reset();
+}
+
+Backend& Host() { return *link.backend; }
+bool HostAttached() { return link.backend != nullptr; }
+
+void ResetMachine() {
+  link.reset();
+  ResetGraphics();
+  ResetDevices();
+  ResetDos();
+}
+
+void PumpHostEvents() {
+  bool held_back = false;
+  Pump(held_back);
+}
+
+void PollHost(PollKind kind) {
+  if (link.backend == nullptr) {
+    NoteRead(kind);
+    return;
+  }
+  bool held_back = false;
+  bool applied = Pump(held_back);
+  NoteRead(kind);
+  PresentIfDue();
+  if (applied || held_back) {
+    link.idle_reads = 0;
+    return;
+  }
+  ++link.idle_reads;
+  if (link.idle_reads > kShortIdleReads) {
+    link.backend->WaitForEvent(kLongWaitUs);
+  } else if (link.idle_reads > kBusyReads) {
+    link.backend->WaitForEvent(kShortWaitUs);
+  } else {
+    link.backend->WaitForEvent(0);
+  }
+}
+
+void ChargePixels(uint32_t pixels) {
+  if (link.backend == nullptr) return;
+  link.owed_eighths += uint64_t{pixels} * 8;
+  if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
+    uint64_t us = link.owed_eighths / 8;
+    link.owed_eighths = 0;
+    PresentIfDue();
+    WaitMicros(us);
+  }
+}
+
+void ChargeSpan(uint32_t pixels) {
+  if (link.backend == nullptr) return;
+  link.owed_eighths += pixels;
+  if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
+    uint64_t us = link.owed_eighths / 8;
+    link.owed_eighths = 0;
+    PresentIfDue();
+    WaitMicros(us);
+  }
+}
+
+void MarkDisplayChanged() { link.display_changed = true; }
+
+void PresentIfDue() {
+  if (link.backend == nullptr || !link.display_changed || !GraphicsActive()) return;
+  uint64_t now = link.backend->MonotonicMicros();
+  if (link.presented_once && now - link.last_present_us < kRefreshUs) return;
+  link.frame.resize(size_t{kScreenWidth} * kScreenHeight);
+  ComposeFrame(link.frame.data(), MousePointerVisible(), MousePointerX(), MousePointerY());
+  link.backend->Present(link.frame.data());
+  link.display_changed = false;
+  link.presented_once = true;
+  link.last_present_us = now;
+}
+
+void WaitMicros(uint64_t us) {
+  if (link.backend == nullptr) return;
+  bool outer = !link.in_wait;
+  link.in_wait = true;
+  uint64_t start = link.backend->MonotonicMicros();
+  for (;;) {
+    PumpHostEvents();
+    PresentIfDue();
+    uint64_t elapsed = link.backend->MonotonicMicros() - start;
+    if (elapsed >= us) break;
+    uint64_t left = us - elapsed;
+    link.backend->WaitForEvent(static_cast<uint32_t>(left < kLongWaitUs ? left : kLongWaitUs));
+  }
+  if (outer) link.in_wait = false;
+}
+
+} // namespace kelta

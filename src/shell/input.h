@@ -1,0 +1,52 @@
+// The input layer: polled reads of the mouse, the raw keyboard byte, the shift keys and the
+// time of day, and the few mouse settings the program makes. There are no input events: every
+// loop reads the state it finds on each pass.
+#pragma once
+
+#include <cstdint>
+
+namespace kelta {
+
+struct MouseStateData {
+  uint16_t buttons = 0; // bit 0 left, bit 1 right, bit 2 middle
+  uint16_t x = 0;
+  uint16_t y = 0;
+};
+
+struct Input {
+  MouseStateData MouseState;
+  uint16_t ScanCode = 0; // the command code of the current pass; 255 is no command
+  bool MousePresent = false;
+  void reset() { *this = {}; }
+};
+extern Input input;
+
+constexpr uint16_t kNoCommand = 255;
+
+// Mouse.
+void ReadMouse(uint16_t& buttons, uint16_t& x, uint16_t& y);
+void ReadMouse(); // into input.MouseState
+void ShowMouse();
+void HideMouse();
+void SetMousePos(int x, int y);
+void SetMouseYRange(int min, int max);
+void SetMouseRatio(int horizontal, int vertical);
+void ResetMouse();
+void WaitMouseRelease();
+void ClampPointerToCanvas();
+
+// Keyboard.
+uint8_t ReadRawKey();     // the raw keyboard byte: make code while held, + 128 after release
+void DiscardKeyByte(uint8_t value = 128); // the raw read shows >= 128 until the next key
+uint8_t ReadShiftState(); // bit 0 right Shift, bit 1 left Shift, bit 3 Alt
+void FlushKeyboard();
+
+// Clock: hundredths of a second since midnight, 0..8,639,999.
+uint32_t ClockHundredths();
+uint32_t HundredthsOf(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths);
+// Hundredths from stamp to now; a reading below the stamp is time elapsed past midnight.
+uint32_t HundredthsSince(uint32_t stamp, uint32_t now);
+// Waits, polling the clock, until it reads more than stamp + n (midnight-safe).
+void WaitClockPast(uint32_t stamp, uint32_t n);
+
+} // namespace kelta

@@ -1,0 +1,37 @@
+// Start-up, the main loop and its command table: each pass reads the mouse and the keyboard
+// afresh, paints under a held button, turns screen-button clicks into the keys' command codes
+// and dispatches one command.
+#pragma once
+
+#include <cstdint>
+
+namespace kelta {
+
+struct MainLoop {
+  bool PointerOnCanvas = false;
+  bool CursorMarkShown = true;
+  uint32_t ArrowStamp = 0; // hundredths; also renewed by the tools' keyboard step
+  int GraphDriver = 0;
+  int GraphMode = 0;
+  bool LastWasToolKey = false;
+  void reset() { *this = {}; }
+};
+extern MainLoop main_loop;
+
+bool IsToolKey(uint16_t code);
+bool IsArrowKey(uint16_t code);
+
+// The whole program: start-up, the main loop until Quit, the closing animation, exit code 0.
+[[noreturn]] void KeltaMain();
+
+// SolidLn, normal width, CopyPut, pointer shown: the state every tool leaves behind.
+void RestoreDrawMode();
+
+// The screen button under (x, y) as its command code, the last hit of the table winning;
+// kNoCommand when none.
+uint16_t ButtonCodeAt(int x, int y);
+
+// Every program-wide variable back to its start-up value (tests start from here).
+void ResetProgramState();
+
+} // namespace kelta

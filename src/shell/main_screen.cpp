@@ -1,0 +1,58 @@
+// The main screen and its bevels and panels.
+#include "shell/main_screen.h"
+
+#include "canvas/colors.h"
+#include "canvas/icon_grid.h"
+#include "platform/graphics.h"
+#include "shell/input.h"
+
+namespace kelta {
+
+void DrawBevel(int light, int dark, int x1, int y1, int x2, int y2) {
+  HideMouse();
+  SetColor(light);
+  Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1);
+  Line(x1 + 1, y1 + 2, x2 - 2, y1 + 2);
+  Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1);
+  Line(x1 + 2, y1 + 1, x1 + 2, y2 - 2);
+  SetColor(dark);
+  Line(x1 + 1, y2 - 1, x2 - 1, y2 - 1);
+  Line(x1 + 2, y2 - 2, x2 - 1, y2 - 2);
+  Line(x2 - 1, y1 + 1, x2 - 1, y2 - 1);
+  Line(x2 - 2, y1 + 2, x2 - 2, y2 - 1);
+  ShowMouse();
+}
+
+void DrawPanel(int x1, int y1, int x2, int y2) {
+  SetLineStyle(SolidLn, 0, NormWidth);
+  SetFillStyle(SolidFill, 7);
+  Bar(x1, y1, x2, y2);
+  SetColor(0);
+  Rectangle(x1, y1, x2, y2);
+  DrawBevel(15, 8, x1, y1, x2, y2);
+}
+
+void PressButton(int x1, int y1, int x2, int y2) {
+  DrawBevel(7, 7, x1, y1, x2, y2);
+  ShowMouse();
+  WaitMouseRelease();
+  HideMouse();
+  DrawBevel(15, 8, x1, y1, x2, y2);
+  ShowMouse();
+}
+
+void DrawMainScreen() {
+  HideMouse();
+  SetColor(0);
+  SetLineStyle(SolidLn, 0, NormWidth);
+  SetFillStyle(SolidFill, 15);
+  Bar(573, 56, 604, 87); // the real-size box
+  SetColor(0);
+  Rectangle(572, 55, 605, 88);
+  SetColor(15);
+  Rectangle(571, 54, 606, 89);
+  RedrawCells(1, 1, 32, 32);
+  ShowMouse();
+}
+
+} // namespace kelta

@@ -1,0 +1,15 @@
+// The main screen: the canvas on the left, title, pen-colour box, real-size box, help panel,
+// palette and the twelve command buttons on the right, and the small routines that give the
+// program its 3-D look.
+#pragma once
+
+#include <cstdint>
+
+namespace kelta {
+
+void DrawBevel(int light, int dark, int x1, int y1, int x2, int y2);
+void DrawPanel(int x1, int y1, int x2, int y2);
+void PressButton(int x1, int y1, int x2, int y2);
+void DrawMainScreen();
+
+} // namespace kelta
