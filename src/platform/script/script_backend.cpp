@@ -231,9 +231,16 @@ std::string ScriptBackend::HostCurrentDir() {
 }
 
 std::optional<std::string> ScriptBackend::GetEnv(std::string_view name) {
-  auto it = options_.env.find(std::string(name));
-  if (it == options_.env.end()) return std::nullopt;
-  return it->second;
+  auto same = [](std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::toupper(static_cast<unsigned char>(x)) ==
+                    std::toupper(static_cast<unsigned char>(y));
+           });
+  };
+  for (const auto& [key, value] : options_.env) {
+    if (same(key, name)) return value;
+  }
+  return std::nullopt;
 }
 
 void ScriptBackend::WriteText(std::string_view line) { text_.emplace_back(line); }

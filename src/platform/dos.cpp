@@ -1,0 +1,554 @@
+// DOS services on the host's file system: DOS paths resolved component by component against
+// the host directories (drive C: is the backend's host root), the file services with their
+// result code, the directory search, and the process services that go to the backend.
+#include "platform/dos.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/host.h"
+
+namespace kelta {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kMaxOpenFiles = 32;
+constexpr uint64_t kMaxWriteBytes = 16u << 20; // far beyond any icon; guards a bad count
+constexpr size_t kMaxDosPath = 255;
+
+struct OpenFile {
+  int fd = -1; // reading
+  bool writing = false;
+  uint32_t record_size = 1;
+  uint64_t pos = 0;
+  // Writing: the whole new content, and the file it replaces or creates on close.
+  std::vector<uint8_t> data;
+  std::string target;
+  bool existed = false;
+  struct stat old_stat = {};
+};
+
+struct DosServices {
+  int result = 0;
+  std::vector<std::optional<OpenFile>> files; // index = handle
+  unsigned temp_counter = 0;
+
+  void reset() {
+    for (auto &file : files)
+      if (file && file->fd >= 0) close(file->fd);
+    *this = {};
+  }
+};
+
+DosServices dos;
+
+void Fail(int code) {
+  if (dos.result == 0) dos.result = code;
+}
+
+OpenFile *FileOf(DosHandle handle) {
+  if (handle < 0 || static_cast<size_t>(handle) >= dos.files.size()) return nullptr;
+  auto &slot = dos.files[static_cast<size_t>(handle)];
+  return slot ? &*slot : nullptr;
+}
+
+DosHandle AddFile(OpenFile file) {
+  for (size_t i = 0; i < dos.files.size(); ++i) {
+    if (!dos.files[i]) {
+      dos.files[i] = std::move(file);
+      return static_cast<DosHandle>(i);
+    }
+  }
+  if (dos.files.size() >= kMaxOpenFiles) {
+    if (file.fd >= 0) close(file.fd);
+    Fail(kDosTooManyFiles);
+    return kNoHandle;
+  }
+  dos.files.push_back(std::move(file));
+  return static_cast<DosHandle>(dos.files.size() - 1);
+}
+
+// ---- Paths ----
+
+std::string HostPathOf(const std::vector<std::string> &parts, std::string_view extra = {}) {
+  fs::path path(Host().HostRoot());
+  for (const auto &part : parts)
+    path /= part;
+  if (!extra.empty()) path /= std::string(extra);
+  return path.string();
+}
+
+// A host directory entry by its exact host name.
+std::optional<DosDirEntry> EntryNamed(const std::string &host_dir, const std::string &host_name) {
+  const auto entries = DosListHostDir(host_dir);
+  if (!entries) return std::nullopt;
+  for (const auto &entry : *entries)
+    if (entry.host_name == host_name) return entry;
+  return std::nullopt;
+}
+
+// The host's current directory as host names below the root with their 8.3 names; empty
+// (the root) when it lies outside the root or does not fit a DOS path.
+void CurrentDirParts(std::vector<std::string> &host_parts, std::vector<std::string> &dos_parts) {
+  host_parts.clear();
+  dos_parts.clear();
+  std::error_code ec;
+  const fs::path root = fs::canonical(Host().HostRoot(), ec);
+  if (ec) return;
+  const fs::path cwd = fs::canonical(Host().HostCurrentDir(), ec);
+  if (ec) return;
+  const fs::path relative = cwd.lexically_relative(root);
+  if (relative.empty() || relative == ".") return;
+  size_t length = 2;
+  for (const auto &part : relative) {
+    const std::string name = part.string();
+    const auto entry = name == ".." ? std::nullopt : EntryNamed(HostPathOf(host_parts), name);
+    length += 1 + (entry ? entry->name.size() : 0);
+    if (!entry || !(entry->attr & kAttrDirectory) || length > kMaxDosPath) {
+      host_parts.clear();
+      dos_parts.clear();
+      return;
+    }
+    host_parts.push_back(name);
+    dos_parts.push_back(entry->name);
+  }
+}
+
+// What a DOS path names: the host names of the entries it walks through and, when its last
+// component matches nothing, that component as typed.
+struct Resolved {
+  std::vector<std::string> parts;
+  std::string missing;
+  uint8_t attr = kAttrDirectory; // of what parts name, when nothing is missing
+};
+
+int Resolve(std::string_view dos_path, Resolved &out) {
+  out = {};
+  if (!HostAttached() || Host().HostRoot().empty()) return kDosInvalidDrive;
+  std::string_view rest = dos_path;
+  bool has_drive = false;
+  if (rest.size() >= 2 && rest[1] == ':') {
+    if (rest[0] != 'C' && rest[0] != 'c') return kDosInvalidDrive;
+    has_drive = true;
+    rest.remove_prefix(2);
+  }
+  // "C:" alone is the root; a path without a leading backslash starts at the current dir.
+  if (!rest.empty() && rest.front() == '\\') {
+    rest.remove_prefix(1);
+  } else if (!rest.empty() || !has_drive) {
+    std::vector<std::string> dos_parts;
+    CurrentDirParts(out.parts, dos_parts);
+  }
+  std::vector<std::string_view> components;
+  while (!rest.empty()) {
+    const size_t sep = rest.find('\\');
+    components.push_back(rest.substr(0, sep));
+    if (sep == std::string_view::npos) break;
+    rest.remove_prefix(sep + 1);
+    if (rest.empty()) components.push_back("."); // a trailing backslash names a directory
+  }
+  for (size_t i = 0; i < components.size(); ++i) {
+    const std::string_view component = components[i];
+    const bool last = i + 1 == components.size();
+    if (!IsSafeDosComponent(component, false)) return kDosPathNotFound;
+    if (!(out.attr & kAttrDirectory)) return kDosPathNotFound;
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!out.parts.empty()) out.parts.pop_back();
+      out.attr = kAttrDirectory;
+      continue;
+    }
+    const auto entries = DosListHostDir(HostPathOf(out.parts));
+    if (!entries) return kDosPathNotFound;
+    const int found = FindDosEntry(*entries, component);
+    if (found < 0) {
+      if (!last) return kDosPathNotFound;
+      out.missing = std::string(component);
+      return 0;
+    }
+    out.parts.push_back((*entries)[static_cast<size_t>(found)].host_name);
+    out.attr = (*entries)[static_cast<size_t>(found)].attr;
+  }
+  return 0;
+}
+
+// ---- Files ----
+
+DosHandle OpenHostFile(const std::string &host_path, uint32_t record_size) {
+  // Non-blocking, so that a special file slipped in under the name cannot hang the open.
+  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    Fail(errno == ENOENT ? kDosFileNotFound : kDosAccessDenied);
+    return kNoHandle;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  OpenFile file;
+  file.fd = fd;
+  file.record_size = std::max<uint32_t>(record_size, 1);
+  return AddFile(std::move(file));
+}
+
+int ErrorOfErrno(int error) {
+  switch (error) {
+  case EACCES:
+  case EPERM:
+  case EROFS:
+  case EISDIR:
+    return kDosAccessDenied;
+  case ENOENT:
+  case ENOTDIR:
+    return kDosPathNotFound;
+  default:
+    return kDosWriteError;
+  }
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t> &data) {
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+// Writes the new content to a fresh file beside the target and moves it over the target
+// only once it is complete on disk; answers 0 or an error code.
+int Commit(const OpenFile &file) {
+  const std::string dir = fs::path(file.target).parent_path().string();
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = (fs::path(dir) /
+            (".kelta-save-" + std::to_string(getpid()) + "-" + std::to_string(dos.temp_counter++)))
+               .string();
+    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file.existed ? 0600 : 0666);
+    if (fd < 0 && errno != EEXIST) return ErrorOfErrno(errno);
+  }
+  if (fd < 0) return kDosWriteError;
+  bool ok = WriteAll(fd, file.data);
+  if (ok && file.existed) {
+    // Owner first: changing it may clear set-id bits that the mode then puts back.
+    if (fchown(fd, file.old_stat.st_uid, file.old_stat.st_gid) != 0) {
+      // Not ours to give away; the file stays with its writer.
+    }
+    ok = fchmod(fd, file.old_stat.st_mode & 07777) == 0;
+  }
+  ok = ok && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  int error = ok ? 0 : kDosWriteError;
+  if (ok && rename(temp.c_str(), file.target.c_str()) != 0) error = ErrorOfErrno(errno);
+  if (error != 0) unlink(temp.c_str());
+  return error;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char &c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+} // namespace
+
+// ---- Host directories ----
+
+std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string &host_dir) {
+  DIR *dir = opendir(host_dir.c_str());
+  if (dir == nullptr) return std::nullopt;
+  const int dir_fd = dirfd(dir);
+  std::vector<DosDirEntry> entries;
+  while (const dirent *item = readdir(dir)) {
+    const std::string name = item->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat st = {};
+    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
+    DosDirEntry entry;
+    entry.host_name = name;
+    if (S_ISDIR(st.st_mode)) {
+      entry.attr = kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.attr = kAttrArchive;
+      // A file with no write bit counts as read-only even for a user who may write it anyway
+      // (root), as DOS's read-only bit did.
+      if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
+        entry.attr |= kAttrReadOnly;
+    } else {
+      continue; // devices, pipes, sockets: nothing DOS could open as a file
+    }
+    if (name.front() == '.') entry.attr |= kAttrHidden;
+    entries.push_back(std::move(entry));
+  }
+  closedir(dir);
+  std::sort(entries.begin(), entries.end(),
+            [](const DosDirEntry &a, const DosDirEntry &b) { return a.host_name < b.host_name; });
+  AssignDosNames(entries);
+  return entries;
+}
+
+std::string DosToHostPath(std::string_view dos_path) {
+  Resolved resolved;
+  if (Resolve(dos_path, resolved) != 0) return {};
+  return HostPathOf(resolved.parts, resolved.missing);
+}
+
+// ---- File services ----
+
+void DosResetResult() {
+  dos.result = 0;
+}
+int DosResult() {
+  return dos.result;
+}
+
+DosHandle DosCreate(std::string_view dos_path) {
+  if (dos.result != 0) return kNoHandle;
+  Resolved resolved;
+  if (const int error = Resolve(dos_path, resolved); error != 0) {
+    Fail(error);
+    return kNoHandle;
+  }
+  OpenFile file;
+  file.writing = true;
+  if (resolved.missing.empty()) {
+    // DOS refused to replace a read-only file too.
+    if (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly))) {
+      Fail(kDosAccessDenied);
+      return kNoHandle;
+    }
+    // Write through a symbolic link to the file it names.
+    std::error_code ec;
+    file.target = fs::canonical(HostPathOf(resolved.parts), ec).string();
+    if (ec || stat(file.target.c_str(), &file.old_stat) != 0) {
+      Fail(kDosAccessDenied);
+      return kNoHandle;
+    }
+    file.existed = true;
+  } else {
+    file.target = HostPathOf(resolved.parts, resolved.missing);
+    // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
+    struct stat st = {};
+    if (lstat(file.target.c_str(), &st) == 0) {
+      Fail(kDosAccessDenied);
+      return kNoHandle;
+    }
+  }
+  if (access(fs::path(file.target).parent_path().c_str(), W_OK) != 0) {
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  return AddFile(std::move(file));
+}
+
+DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
+  if (dos.result != 0) return kNoHandle;
+  Resolved resolved;
+  int error = Resolve(dos_path, resolved);
+  if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
+  if (error == 0 && (resolved.attr & kAttrDirectory)) error = kDosAccessDenied;
+  if (error != 0) {
+    Fail(error);
+    return kNoHandle;
+  }
+  return OpenHostFile(HostPathOf(resolved.parts), record_size);
+}
+
+DosHandle DosOpenOwnFile(uint32_t record_size) {
+  if (dos.result != 0) return kNoHandle;
+  if (!HostAttached() || Host().OwnExecutable().empty()) {
+    Fail(kDosFileNotFound);
+    return kNoHandle;
+  }
+  return OpenHostFile(Host().OwnExecutable(), record_size);
+}
+
+uint32_t DosFileSize(DosHandle handle) {
+  if (dos.result != 0) return 0;
+  const OpenFile *file = FileOf(handle);
+  if (file == nullptr) {
+    Fail(kDosFileNotOpen);
+    return 0;
+  }
+  uint64_t bytes = file->data.size();
+  struct stat st = {};
+  if (!file->writing) {
+    if (fstat(file->fd, &st) != 0) {
+      Fail(kDosReadError);
+      return 0;
+    }
+    bytes = static_cast<uint64_t>(st.st_size);
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(bytes / file->record_size, UINT32_MAX));
+}
+
+void DosRead(DosHandle handle, uint8_t *buffer, uint32_t records) {
+  if (dos.result != 0) return;
+  OpenFile *file = FileOf(handle);
+  if (file == nullptr) return Fail(kDosFileNotOpen);
+  if (file->writing) return Fail(kDosNotOpenForInput);
+  const uint64_t wanted = uint64_t{records} * file->record_size;
+  uint64_t got = 0;
+  while (got < wanted) {
+    const ssize_t n = pread(file->fd, buffer + got, wanted - got, static_cast<off_t>(file->pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+    file->pos += static_cast<uint64_t>(n);
+  }
+  if (got < wanted) Fail(kDosReadError);
+}
+
+void DosWrite(DosHandle handle, const uint8_t *buffer, uint32_t records) {
+  if (dos.result != 0) return;
+  OpenFile *file = FileOf(handle);
+  if (file == nullptr) return Fail(kDosFileNotOpen);
+  if (!file->writing) return Fail(kDosNotOpenForOutput);
+  const uint64_t bytes = uint64_t{records} * file->record_size;
+  if (file->pos + bytes > kMaxWriteBytes) return Fail(kDosWriteError);
+  if (file->pos + bytes > file->data.size()) file->data.resize(file->pos + bytes);
+  std::copy(buffer, buffer + bytes, file->data.begin() + static_cast<long>(file->pos));
+  file->pos += bytes;
+}
+
+void DosSeek(DosHandle handle, uint32_t record) {
+  if (dos.result != 0) return;
+  OpenFile *file = FileOf(handle);
+  if (file == nullptr) return Fail(kDosFileNotOpen);
+  file->pos = uint64_t{record} * file->record_size;
+}
+
+void DosClose(DosHandle handle) {
+  OpenFile *file = FileOf(handle);
+  if (file == nullptr) return Fail(kDosFileNotOpen);
+  // A failed sequence leaves the target as it was, but the handle is released all the same.
+  if (file->writing && dos.result == 0) Fail(Commit(*file));
+  if (file->fd >= 0) close(file->fd);
+  dos.files[static_cast<size_t>(handle)].reset();
+}
+
+// ---- Directory search ----
+
+int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch &search) {
+  search = {};
+  search.mask = mask;
+  std::string dir;
+  std::string_view pattern = dos_pattern;
+  if (const size_t sep = dos_pattern.rfind('\\'); sep != std::string_view::npos) {
+    dir = std::string(dos_pattern.substr(0, sep + 1));
+    pattern = dos_pattern.substr(sep + 1);
+  } else if (dos_pattern.size() >= 2 && dos_pattern[1] == ':') {
+    dir = std::string(dos_pattern.substr(0, 2)) + "."; // "C:*.ICO": the current directory
+    pattern = dos_pattern.substr(2);
+  } else {
+    dir = ".";
+  }
+  Resolved resolved;
+  int error = Resolve(dir, resolved);
+  if (error == 0 && !resolved.missing.empty()) error = kDosPathNotFound;
+  if (error != 0) return error;
+  search.host_dir = HostPathOf(resolved.parts);
+  search.pattern = std::string(pattern);
+  if (!IsSafeDosComponent(pattern, true)) return kDosNoMoreFiles;
+  auto entries = DosListHostDir(search.host_dir);
+  if (!entries) return kDosPathNotFound;
+  if (!resolved.parts.empty()) {
+    entries->insert(entries->begin(), {DosDirEntry{".", ".", kAttrDirectory},
+                                       DosDirEntry{"..", "..", kAttrDirectory}});
+  }
+  const uint8_t needs_mask = kAttrHidden | kAttrSystem | kAttrDirectory;
+  for (auto &entry : *entries) {
+    if ((entry.attr & needs_mask & ~mask) == 0 && DosMatchPattern(pattern, entry.name))
+      search.found.push_back(std::move(entry));
+  }
+  return DosFindNext(search);
+}
+
+int DosFindNext(DosSearch &search) {
+  if (search.next >= search.found.size()) return kDosNoMoreFiles;
+  const DosDirEntry &entry = search.found[search.next++];
+  search.name = entry.name;
+  search.attr = entry.attr;
+  return 0;
+}
+
+// ---- Process and environment ----
+
+std::string DosCurrentDir() {
+  if (!HostAttached()) return "C:\\";
+  std::vector<std::string> host_parts;
+  std::vector<std::string> dos_parts;
+  CurrentDirParts(host_parts, dos_parts);
+  std::string path = "C:";
+  for (const auto &part : dos_parts)
+    path += "\\" + part;
+  return dos_parts.empty() ? "C:\\" : path;
+}
+
+std::string DosGetEnv(std::string_view name) {
+  if (!HostAttached()) return {};
+  // The host's environment is case-sensitive; DOS kept names upper case.
+  std::optional<std::string> value = Host().GetEnv(name);
+  if (!value) value = Host().GetEnv(AsciiUpper(name));
+  if (!value) {
+    std::string lower(name);
+    for (char &c : lower)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    value = Host().GetEnv(lower);
+  }
+  if ((!value || value->empty()) && AsciiUpper(name) == "COMSPEC") {
+    value = Host().GetEnv("SHELL");
+    if (!value || value->empty()) value = "/bin/sh";
+  }
+  return value.value_or(std::string());
+}
+
+void DosExec(std::string_view program, std::string_view command_line) {
+  if (!HostAttached()) return;
+  std::string_view target = program;
+  if (command_line.size() >= 2 && command_line[0] == '/' &&
+      (command_line[1] == 'C' || command_line[1] == 'c')) {
+    command_line.remove_prefix(2);
+    command_line.remove_prefix(std::min(command_line.find_first_not_of(' '), command_line.size()));
+    if (!command_line.empty()) target = command_line;
+  } else if (!command_line.empty()) {
+    return; // no other command line has a meaning here
+  }
+  if (!target.empty()) Host().RunProgram(std::string(target));
+}
+
+void DosWriteLine(std::string_view text) {
+  if (HostAttached()) Host().WriteText(text);
+}
+
+uint8_t *DosGetMem(uint32_t size) {
+  return new uint8_t[size]();
+}
+
+void DosFreeMem(uint8_t *&block, uint32_t /*size*/) {
+  delete[] block;
+  block = nullptr;
+}
+
+void DosExit(int code) {
+  throw ProgramExit{code};
+}
+
+void ResetDos() {
+  dos.reset();
+}
+
+} // namespace kelta

@@ -1,0 +1,466 @@
+// DOS services over a temporary host directory shown as drive C:: names and aliases,
+// attributes and search masks, drives and paths, the result-code rule, safe replacement of
+// saved files, names that try to leave their path, and the process services.
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+
+namespace kelta {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FakeHost : public Backend {
+ public:
+  std::string root;
+  std::string cwd;
+  std::string exe;
+  std::map<std::string, std::string> env;
+  std::vector<std::string> lines;
+  std::vector<std::string> runs;
+
+  bool OpenDisplay() override { return false; }
+  void CloseDisplay() override {}
+  void Present(const uint32_t *) override {}
+  bool PollEvent(HostEvent &) override { return false; }
+  void WaitForEvent(uint32_t) override {}
+  uint64_t MonotonicMicros() override { return 0; }
+  uint64_t TimeOfDayMicros() override { return 0; }
+  void WarpPointer(int, int) override {}
+  std::string HostRoot() override { return root; }
+  std::string HostCurrentDir() override { return cwd; }
+  std::string OwnExecutable() override { return exe; }
+  std::optional<std::string> GetEnv(std::string_view name) override {
+    const auto it = env.find(std::string(name));
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+  void WriteText(std::string_view line) override { lines.emplace_back(line); }
+  void RunProgram(const std::string &host_path) override { runs.push_back(host_path); }
+};
+
+struct Found {
+  std::string name;
+  int attr;
+  bool operator==(const Found &) const = default;
+};
+
+void PrintTo(const Found &f, std::ostream *os) {
+  *os << f.name << ":" << f.attr;
+}
+
+class DosTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "kelta-dos-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    base_ = templ;
+    root_ = base_ / "drive c";
+    fs::create_directory(root_);
+    host_.root = host_.cwd = root_.string();
+    AttachBackend(&host_);
+    ResetDos();
+  }
+  void TearDown() override {
+    ResetDos();
+    AttachBackend(nullptr);
+    fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(base_);
+  }
+
+  static void Put(const fs::path &path, const std::string &content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  static std::string Get(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // The whole file read through the DOS services; "<fail N>" when any step failed.
+  static std::string ReadDos(const std::string &dos_path) {
+    DosResetResult();
+    const DosHandle h = DosOpen(dos_path, 1);
+    std::string data(DosFileSize(h), '\0');
+    DosRead(h, reinterpret_cast<uint8_t *>(data.data()), static_cast<uint32_t>(data.size()));
+    DosClose(h);
+    return DosResult() == 0 ? data : "<fail " + std::to_string(DosResult()) + ">";
+  }
+  static int WriteDos(const std::string &dos_path, const std::string &data) {
+    DosResetResult();
+    const DosHandle h = DosCreate(dos_path);
+    DosWrite(h, reinterpret_cast<const uint8_t *>(data.data()), static_cast<uint32_t>(data.size()));
+    DosClose(h);
+    return DosResult();
+  }
+  static std::vector<Found> Find(const std::string &pattern, uint8_t mask) {
+    std::vector<Found> found;
+    DosSearch s;
+    for (int rc = DosFindFirst(pattern, mask, s); rc == 0; rc = DosFindNext(s))
+      found.push_back({s.name, s.attr});
+    return found;
+  }
+  std::set<std::string> Listing(const fs::path &dir) const {
+    std::set<std::string> names;
+    for (const auto &e : fs::directory_iterator(dir))
+      names.insert(e.path().filename().string());
+    return names;
+  }
+
+  FakeHost host_;
+  fs::path base_;
+  fs::path root_;
+};
+
+// ---- Names ----
+
+TEST(DosNames, ValidNamesAndPatterns) {
+  for (const char *name : {"FISH.ICO", "A", "ABCDEFGH.XYZ", "!#$%&'()", "-@^_`{}~.~1"})
+    EXPECT_TRUE(IsDos83Name(name)) << name;
+  for (const char *name :
+       {"", "fish.ico", "ABCDEFGHI", "A.ICON", "A.B.C", "A B", ".X", "A.", "A+B", "\xc3\xa9.ICO"})
+    EXPECT_FALSE(IsDos83Name(name)) << name;
+
+  struct Case {
+    const char *pattern;
+    const char *name;
+    bool match;
+  };
+  const Case cases[] = {
+      {"*.ICO", "FISH.ICO", true},
+      {"*.ICO", "FISH.BMP", false},
+      {"*.ico", "FISH.ICO", true},
+      {"*.*", "README", true},
+      {"*.*", "..", true},
+      {"*.ICO", "..", false},
+      {"*", "README", true},
+      {"*", "FISH.ICO", false},
+      {"F?SH.*", "FISH.ICO", true},
+      {"FISH?.ICO", "FISH.ICO", true},
+      {"F?SH.*", "FSH.ICO", false},
+      {"*X.ICO", "FISH.ICO", true},
+      {"FISH.ICO", "FISH.ICO", true},
+      {"", "FISH.ICO", false},
+      {"ABCDEFGHIJ.ICO", "ABCDEFGH.ICO", true},
+  };
+  for (const Case &c : cases)
+    EXPECT_EQ(DosMatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+}
+
+TEST(DosNames, AliasesAreUniqueAndLeadBack) {
+  std::vector<DosDirEntry> entries;
+  const std::vector<std::pair<std::string, std::string>> expected = {
+      {".hidden", "HIDDEN~1"},
+      {"FISH.ICO", "FISH.ICO"},
+      {"Fish.ico", "FISH~1.ICO"},
+      {"LONGFI~1.ICO", "LONGFI~1.ICO"},
+      {"LongFileName.ico", "LONGFI~2.ICO"},
+      {"LongFileNameToo.ico", "LONGFI~3.ICO"},
+      {"a b.ico", "AB~1.ICO"},
+      {"my.old.icon.ico", "MYOLDI~1.ICO"},
+      {"readme", "README"},
+      {"x+y.ico", "X_Y~1.ICO"},
+      {"\xff\xfe.ico", "__~1.ICO"}};
+  for (const auto &[host, name] : expected)
+    entries.push_back({host, "", 32});
+  AssignDosNames(entries);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].name, expected[i].second) << expected[i].first;
+    EXPECT_EQ(FindDosEntry(entries, entries[i].name), static_cast<int>(i)) << entries[i].name;
+    EXPECT_EQ(FindDosEntry(entries, entries[i].host_name), static_cast<int>(i));
+  }
+  EXPECT_EQ(FindDosEntry(entries, "longfilenametoo.ICO"), 5);
+  EXPECT_EQ(FindDosEntry(entries, "fish~1.ico"), 2);
+  EXPECT_EQ(FindDosEntry(entries, "NOSUCH.ICO"), -1);
+}
+
+TEST(DosNames, UnsafeComponentsAreRefused) {
+  for (const char *c : {"FISH.ICO", ".", "..", "a b", ".hidden"})
+    EXPECT_TRUE(IsSafeDosComponent(c, false)) << c;
+  for (const char *c : {"", "...", "A/B", "A:B", "A*", "A?", "A|B", "A\tB"})
+    EXPECT_FALSE(IsSafeDosComponent(c, false)) << c;
+  EXPECT_FALSE(IsSafeDosComponent(std::string_view("A\0B", 3), false));
+  EXPECT_TRUE(IsSafeDosComponent("*.ICO", true));
+}
+
+// ---- Lookup, aliases, attributes ----
+
+TEST_F(DosTest, EveryNameTheSearchReturnsOpensItsOwnFile) {
+  const std::vector<std::string> hosts = {"fish.ico",           "Mixed.Ico",
+                                          "LongFileName.ico",   "LongFileName2.ico",
+                                          "with space.ico",     "several.dots.here.ico",
+                                          "bad\xff\xfeutf8.ico"};
+  for (const auto &h : hosts)
+    Put(root_ / "Icons" / h, h);
+  std::set<std::string> opened;
+  for (const Found &f : Find("C:\\ICONS\\*.ICO", kAttrArchive)) {
+    EXPECT_TRUE(IsDos83Name(f.name)) << f.name;
+    opened.insert(ReadDos("C:\\ICONS\\" + f.name));
+  }
+  EXPECT_EQ(opened, std::set<std::string>(hosts.begin(), hosts.end()));
+  EXPECT_EQ(ReadDos("c:\\icons\\FISH.ICO"), "fish.ico");
+  EXPECT_EQ(ReadDos("C:\\Icons\\mixed.ico"), "Mixed.Ico");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\LONGFI~2.ICO"), "LongFileName2.ico");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\longfilename.ICO"), "LongFileName.ico");
+}
+
+TEST_F(DosTest, AttributesAndMasks) {
+  Put(root_ / "A.ICO", "a");
+  Put(root_ / ".b.ico", "b");
+  Put(root_ / "RO.ICO", "r");
+  fs::permissions(root_ / "RO.ICO", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directories(root_ / "Sub");
+  fs::create_directories(root_ / ".git");
+  fs::create_symlink("A.ICO", root_ / "LINK.ICO");
+  fs::create_symlink("Sub", root_ / "LDIR");
+  fs::create_symlink("missing", root_ / "BROKEN.ICO");
+  ASSERT_EQ(mkfifo((root_ / "PIPE").c_str(), 0600), 0);
+
+  const std::vector<Found> files = {{"A.ICO", 32}, {"LINK.ICO", 32}, {"RO.ICO", 33}};
+  EXPECT_EQ(Find("C:\\*.*", kAttrArchive), files);
+  EXPECT_EQ(Find("C:\\*.*", kAttrDirectory),
+            (std::vector<Found>{
+                {"A.ICO", 32}, {"LDIR", 16}, {"LINK.ICO", 32}, {"RO.ICO", 33}, {"SUB", 16}}));
+  EXPECT_EQ(Find("C:\\*.*", kAttrDirectory | kAttrHidden), (std::vector<Found>{{"B~1.ICO", 34},
+                                                                               {"GIT~1", 18},
+                                                                               {"A.ICO", 32},
+                                                                               {"LDIR", 16},
+                                                                               {"LINK.ICO", 32},
+                                                                               {"RO.ICO", 33},
+                                                                               {"SUB", 16}}));
+  EXPECT_EQ(Find("C:\\*.ICO", kAttrArchive | kAttrHidden).size(), 4u);
+  EXPECT_EQ(Find("C:\\SUB\\*.*", kAttrDirectory), (std::vector<Found>{{".", 16}, {"..", 16}}));
+  EXPECT_EQ(Find("C:\\LDIR\\*.*", kAttrArchive), std::vector<Found>{});
+  EXPECT_EQ(ReadDos("C:\\LINK.ICO"), "a");
+  EXPECT_EQ(ReadDos("C:\\B~1.ICO"), "b");
+  EXPECT_EQ(ReadDos("C:\\SUB"), "<fail 5>");        // a directory does not open
+  EXPECT_EQ(ReadDos("C:\\BROKEN.ICO"), "<fail 2>"); // nor a broken link
+  EXPECT_EQ(ReadDos("C:\\PIPE"), "<fail 2>");
+}
+
+// ---- Drives and paths ----
+
+TEST_F(DosTest, RootCurrentDirAndDrives) {
+  Put(root_ / "Icons" / "Old" / "F.ICO", "f");
+  Put(root_ / "LongDirectoryName" / "G.ICO", "g");
+  Put(root_ / "TOP.ICO", "t");
+  for (const char *root : {"C:", "C:\\", "c:\\", "C:\\ICONS\\.."})
+    EXPECT_EQ(fs::path(DosToHostPath(root)), root_) << root;
+  EXPECT_EQ(Find("C:\\*.ICO", kAttrArchive), (std::vector<Found>{{"TOP.ICO", 32}}));
+  EXPECT_EQ(DosCurrentDir(), "C:\\");
+
+  host_.cwd = (root_ / "Icons" / "Old").string();
+  EXPECT_EQ(DosCurrentDir(), "C:\\ICONS\\OLD");
+  EXPECT_EQ(ReadDos("F.ICO"), "f"); // relative to the current directory
+  EXPECT_EQ(ReadDos("C:..\\..\\TOP.ICO"), "t");
+  host_.cwd = (root_ / "LongDirectoryName").string();
+  EXPECT_EQ(DosCurrentDir(), "C:\\LONGDI~1");
+  EXPECT_EQ(ReadDos(DosCurrentDir() + "\\G.ICO"), "g");
+  host_.cwd = base_.string(); // outside drive C:
+  EXPECT_EQ(DosCurrentDir(), "C:\\");
+
+  DosSearch s;
+  for (const char *path : {"A:\\*.*", "D:\\*.*", "A:*.*"})
+    EXPECT_NE(DosFindFirst(path, kAttrDirectory, s), 0) << path;
+  EXPECT_EQ(DosToHostPath("A:"), "");
+  EXPECT_EQ(ReadDos("D:\\TOP.ICO"), "<fail 15>");
+  EXPECT_EQ(WriteDos("A:\\NEW.ICO", "x"), kDosInvalidDrive);
+
+  EXPECT_EQ(DosFindFirst("C:\\NOPE\\*.*", kAttrDirectory, s), kDosPathNotFound);
+  EXPECT_EQ(DosFindFirst("C:\\TOP.ICO\\*.*", kAttrDirectory, s), kDosPathNotFound);
+  EXPECT_EQ(DosFindFirst("C:\\ICONS\\", kAttrDirectory, s), kDosNoMoreFiles); // empty pattern
+  EXPECT_EQ(ReadDos("C:\\NOPE\\TOP.ICO"), "<fail 3>");
+  EXPECT_EQ(WriteDos("C:\\NOPE\\NEW.ICO", "x"), kDosPathNotFound);
+  EXPECT_FALSE(fs::exists(root_ / "NOPE"));
+}
+
+// ---- Result codes ----
+
+TEST_F(DosTest, AfterAFailureLaterOperationsDoNothing) {
+  Put(root_ / "FOUR.ICO", std::string("\0\0\1\0", 4));
+  Put(root_ / "REC.BIN", std::string(300, 'r'));
+  DosResetResult();
+  const DosHandle h = DosOpen("C:\\FOUR.ICO", 1);
+  uint8_t bytes[4] = {9, 9, 9, 9};
+  DosRead(h, bytes, 4);
+  DosSeek(h, 126); // past the end succeeds
+  EXPECT_EQ(DosResult(), 0);
+  uint8_t b = 7;
+  DosRead(h, &b, 1);
+  EXPECT_EQ(DosResult(), kDosReadError);
+  EXPECT_EQ(b, 7);
+  DosSeek(h, 2);
+  DosRead(h, bytes, 1); // does nothing now
+  EXPECT_EQ(bytes[0], 0);
+  EXPECT_EQ(DosResult(), kDosReadError); // reading the code does not clear it
+  DosClose(h);
+
+  // Nothing happens after a failed open: no create, no second open.
+  DosResetResult();
+  EXPECT_EQ(DosOpen("C:\\MISSING.ICO", 1), kNoHandle);
+  EXPECT_EQ(DosResult(), kDosFileNotFound);
+  EXPECT_EQ(DosOpen("C:\\FOUR.ICO", 1), kNoHandle);
+  const DosHandle c = DosCreate("C:\\NEW.ICO");
+  DosClose(c);
+  EXPECT_FALSE(fs::exists(root_ / "NEW.ICO"));
+  EXPECT_EQ(DosResult(), kDosFileNotFound);
+
+  DosResetResult();
+  const DosHandle r = DosOpen("C:\\REC.BIN", 128);
+  EXPECT_EQ(DosFileSize(r), 2u);
+  DosSeek(r, 2);
+  std::vector<uint8_t> record(128, 0);
+  DosRead(r, record.data(), 1); // 44 bytes are there: a short read fails
+  EXPECT_EQ(DosResult(), kDosReadError);
+  EXPECT_EQ(record[43], 'r');
+  EXPECT_EQ(record[44], 0);
+  DosClose(r);
+}
+
+// ---- Saving ----
+
+TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
+  const fs::path target = root_ / "fish.ico";
+  Put(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  DosResetResult();
+  const DosHandle h = DosCreate("C:\\FISH.ICO");
+  DosWrite(h, reinterpret_cast<const uint8_t *>("new"), 3);
+  EXPECT_EQ(Get(target), "old"); // until the close
+  DosClose(h);
+  EXPECT_EQ(DosResult(), 0);
+  EXPECT_EQ(Get(target), "new");
+  EXPECT_EQ(fs::status(target).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+  // A failure anywhere in the sequence leaves the old file and no stray temporary file.
+  DosResetResult();
+  const DosHandle f = DosCreate("C:\\FISH.ICO");
+  DosWrite(f, reinterpret_cast<const uint8_t *>("bad"), 3);
+  uint8_t b = 0;
+  DosRead(f, &b, 1);
+  DosClose(f);
+  EXPECT_EQ(DosResult(), kDosNotOpenForInput);
+  EXPECT_EQ(Get(target), "new");
+  EXPECT_EQ(Listing(root_), std::set<std::string>{"fish.ico"});
+
+  // A write the disk refuses (here: the file size limit) fails the close, old file intact.
+  rlimit old_limit = {};
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit small = old_limit;
+  small.rlim_cur = 100;
+  const auto old_handler = signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &small);
+  const int rc = WriteDos("C:\\FISH.ICO", std::string(766, 'x'));
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(rc, kDosWriteError);
+  EXPECT_EQ(Get(target), "new");
+  EXPECT_EQ(Listing(root_), std::set<std::string>{"fish.ico"});
+
+  // A new name is created as typed.
+  EXPECT_EQ(WriteDos("C:\\New.Ico", "n"), 0);
+  EXPECT_EQ(Get(root_ / "New.Ico"), "n");
+}
+
+TEST_F(DosTest, CreateWritesThroughLinksAndRefusesReadOnly) {
+  Put(base_ / "elsewhere" / "real.ico", "old");
+  fs::create_symlink(base_ / "elsewhere" / "real.ico", root_ / "LINK.ICO");
+  EXPECT_EQ(WriteDos("C:\\LINK.ICO", "new"), 0);
+  EXPECT_TRUE(fs::is_symlink(root_ / "LINK.ICO"));
+  EXPECT_EQ(Get(base_ / "elsewhere" / "real.ico"), "new");
+
+  Put(root_ / "RO.ICO", "keep");
+  fs::permissions(root_ / "RO.ICO", fs::perms::owner_read);
+  EXPECT_EQ(WriteDos("C:\\RO.ICO", "lost"), kDosAccessDenied);
+  EXPECT_EQ(Get(root_ / "RO.ICO"), "keep");
+
+  fs::create_directory(root_ / "DIR");
+  EXPECT_EQ(WriteDos("C:\\DIR", "x"), kDosAccessDenied);
+  EXPECT_EQ(WriteDos("C:", "x"), kDosAccessDenied);
+  EXPECT_TRUE(fs::is_directory(root_ / "DIR"));
+
+  if (geteuid() != 0) { // root may write into any directory
+    fs::permissions(root_, fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(WriteDos("C:\\NEW.ICO", "x"), kDosAccessDenied);
+    fs::permissions(root_, fs::perms::owner_all);
+  }
+}
+
+// ---- Names that try to leave their path ----
+
+TEST_F(DosTest, NoNameReachesOutsideDriveC) {
+  Put(base_ / "SECRET.TXT", "secret");
+  Put(root_ / "SUB" / "IN.ICO", "in");
+  fs::create_symlink(base_ / "OUTSIDE.ICO", root_ / "DANGLING.ICO");
+  for (const std::string path :
+       {"C:\\..\\SECRET.TXT", "C:\\SUB\\..\\..\\SECRET.TXT", "C:\\SUB/../../SECRET.TXT",
+        "C:\\SUB\\..\\..\\..\\SECRET.TXT", "C:\\...\\SECRET.TXT", "..\\SECRET.TXT",
+        "C:\\SUB\\\\..\\SECRET.TXT"})
+    EXPECT_NE(ReadDos(path), "secret") << path;
+  EXPECT_EQ(ReadDos("C:\\SUB\\..\\..\\SUB\\IN.ICO"), "in"); // ".." stops at C:
+  EXPECT_EQ(fs::path(DosToHostPath("C:\\..\\..\\X.ICO")), root_ / "X.ICO");
+  EXPECT_EQ(DosToHostPath("C:\\SUB/..\\X.ICO"), "");
+  EXPECT_EQ(DosToHostPath(std::string("C:\\A\0/B", 7)), "");
+
+  EXPECT_EQ(WriteDos("C:\\..\\OUT.ICO", "x"), 0);
+  EXPECT_TRUE(fs::exists(root_ / "OUT.ICO"));
+  EXPECT_FALSE(fs::exists(base_ / "OUT.ICO"));
+  EXPECT_NE(WriteDos("C:\\SUB/../../OUT2.ICO", "x"), 0);
+  EXPECT_NE(WriteDos("C:\\DANGLING.ICO", "x"), 0); // a broken link is not followed out
+  EXPECT_FALSE(fs::exists(base_ / "OUTSIDE.ICO"));
+  EXPECT_EQ(Listing(base_), (std::set<std::string>{"SECRET.TXT", "drive c"}));
+}
+
+// ---- Process services ----
+
+TEST_F(DosTest, EnvironmentAndPrograms) {
+  struct Case {
+    std::map<std::string, std::string> env;
+    const char *name;
+    const char *value;
+  };
+  for (const Case &c : std::initializer_list<Case>{
+           {{{"COMSPEC", "/bin/zsh"}}, "comspec", "/bin/zsh"},
+           {{{"COMSPEC", "/bin/zsh"}, {"SHELL", "/bin/bash"}}, "ComSpec", "/bin/zsh"},
+           {{{"SHELL", "/bin/bash"}}, "COMSPEC", "/bin/bash"},
+           {{}, "comspec", "/bin/sh"},
+           {{{"path", "/x"}}, "PATH", "/x"},
+           {{}, "NOTHING", ""}}) {
+    host_.env = c.env;
+    EXPECT_EQ(DosGetEnv(c.name), c.value) << c.name;
+  }
+
+  DosExec("/bin/bash", "/C/bin/bash");
+  DosExec("/bin/bash", "/c /usr/bin/fish");
+  EXPECT_EQ(host_.runs, (std::vector<std::string>{"/bin/bash", "/usr/bin/fish"}));
+  DosWriteLine("The name of Kelta file must be KELTA.EXE");
+  EXPECT_EQ(host_.lines, std::vector<std::string>{"The name of Kelta file must be KELTA.EXE"});
+  try {
+    DosExit(3);
+    ADD_FAILURE() << "DosExit returned";
+  } catch (const ProgramExit &exit) {
+    EXPECT_EQ(exit.code, 3);
+  }
+
+  host_.exe = (base_ / "kelta").string();
+  Put(host_.exe, std::string(4608 + 100, 'k'));
+  DosResetResult();
+  const DosHandle h = DosOpenOwnFile(128);
+  EXPECT_EQ(DosFileSize(h), 36u);
+  DosClose(h);
+  EXPECT_EQ(DosResult(), 0);
+}
+
+} // namespace
+} // namespace kelta
