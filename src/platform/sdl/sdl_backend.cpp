@@ -1,0 +1,636 @@
+// The SDL2 window backend. It presents through SDL's software renderer: without a GPU the
+// OpenGL path runs on dozens of rasteriser threads and keeps a core busy even when idle.
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+
+#include <poll.h>
+#include <sys/time.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/scancodes.h"
+
+namespace kelta {
+
+namespace {
+
+// Set by SIGINT and SIGTERM, taken by PollEvent as one Close.
+volatile std::sig_atomic_t g_close_requested = 0;
+struct sigaction g_old_sigint = {};
+struct sigaction g_old_sigterm = {};
+
+void OnCloseSignal(int) {
+  g_close_requested = 1;
+}
+
+void InstallSignalHandlers() {
+  struct sigaction action = {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, &g_old_sigint);
+  sigaction(SIGTERM, &action, &g_old_sigterm);
+}
+
+void RestoreSignalHandlers() {
+  sigaction(SIGINT, &g_old_sigint, nullptr);
+  sigaction(SIGTERM, &g_old_sigterm, nullptr);
+}
+
+HostEvent MakeEvent(HostEventKind kind) {
+  HostEvent event;
+  event.kind = kind;
+  return event;
+}
+
+// What a key press puts into the BIOS type-ahead buffer by itself. Printable keys leave it
+// to SDL_TEXTINPUT, which follows the user's keyboard layout and dead keys.
+enum class KeyTyping : uint8_t { FromText, Nothing, Typed };
+
+struct Typing {
+  KeyTyping kind = KeyTyping::FromText;
+  uint8_t ch = 0;
+  uint8_t scan = 0;
+};
+
+Typing Typed(uint8_t ch, uint8_t scan_code) {
+  return {KeyTyping::Typed, ch, scan_code};
+}
+
+bool IsModifierOrLock(SDL_Scancode code) {
+  switch (code) {
+  case SDL_SCANCODE_LCTRL:
+  case SDL_SCANCODE_RCTRL:
+  case SDL_SCANCODE_LSHIFT:
+  case SDL_SCANCODE_RSHIFT:
+  case SDL_SCANCODE_LALT:
+  case SDL_SCANCODE_RALT:
+  case SDL_SCANCODE_LGUI:
+  case SDL_SCANCODE_RGUI:
+  case SDL_SCANCODE_APPLICATION:
+  case SDL_SCANCODE_CAPSLOCK:
+  case SDL_SCANCODE_NUMLOCKCLEAR:
+  case SDL_SCANCODE_SCROLLLOCK:
+  case SDL_SCANCODE_PRINTSCREEN:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool IsKeypadNavigation(SDL_Scancode code) {
+  return code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_PERIOD;
+}
+
+// What the BIOS reports for Alt with a key of the main block (character 0 and this code);
+// 0 when it reports nothing.
+uint8_t AltScanCode(SDL_Scancode code, uint8_t make_code) {
+  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return make_code;
+  // The digit row, minus and equals have codes of their own from 120 on.
+  if (make_code >= scan::Digit1 && make_code <= scan::Equals) return make_code + 118;
+  return 0;
+}
+
+Typing TypingForKeyDown(const SDL_Keysym &sym, PcKey key) {
+  const bool ctrl = (sym.mod & KMOD_CTRL) != 0;
+  const bool shift = (sym.mod & KMOD_SHIFT) != 0;
+  // Only the left Alt: the right one is AltGr on many layouts and types characters.
+  const bool alt = (sym.mod & KMOD_LALT) != 0;
+  switch (sym.scancode) {
+  case SDL_SCANCODE_ESCAPE:
+    return Typed(27, key.scan);
+  case SDL_SCANCODE_RETURN:
+  case SDL_SCANCODE_KP_ENTER:
+    return Typed(ctrl ? 10 : 13, key.scan);
+  case SDL_SCANCODE_BACKSPACE:
+    return Typed(ctrl ? 127 : 8, key.scan);
+  case SDL_SCANCODE_TAB:
+    return Typed(shift ? 0 : 9, key.scan);
+  case SDL_SCANCODE_SPACE:
+    return Typed(' ', key.scan);
+  default:
+    break;
+  }
+  if (key.scan == 0) return {};
+  if (IsModifierOrLock(sym.scancode)) return {KeyTyping::Nothing};
+  if (sym.scancode >= SDL_SCANCODE_F1 && sym.scancode <= SDL_SCANCODE_F12) {
+    return Typed(0, key.scan);
+  }
+  if (key.extended && key.scan >= scan::Home && key.scan <= scan::Delete) {
+    return Typed(0, key.scan);
+  }
+  if (IsKeypadNavigation(sym.scancode) && (sym.mod & KMOD_NUM) == 0) return Typed(0, key.scan);
+  if (ctrl && !alt) {
+    if (sym.sym >= 'a' && sym.sym <= 'z')
+      return Typed(static_cast<uint8_t>(sym.sym & 31), key.scan);
+    return {KeyTyping::Nothing};
+  }
+  if (alt && !ctrl) {
+    const uint8_t code = AltScanCode(sym.scancode, key.scan);
+    if (code != 0) return Typed(0, code);
+    return {KeyTyping::Nothing};
+  }
+  return {};
+}
+
+// Next code point of a UTF-8 string; false at its end. Malformed bytes are stepped over
+// and reported as code point 0xFFFD, which code page 437 does not have.
+bool NextCodePoint(const unsigned char *&p, uint32_t &code_point) {
+  if (*p == 0) return false;
+  const unsigned char lead = *p++;
+  int extra = 0;
+  if (lead < 0x80) {
+    code_point = lead;
+    return true;
+  } else if ((lead & 0xE0) == 0xC0) {
+    code_point = lead & 0x1Fu;
+    extra = 1;
+  } else if ((lead & 0xF0) == 0xE0) {
+    code_point = lead & 0x0Fu;
+    extra = 2;
+  } else if ((lead & 0xF8) == 0xF0) {
+    code_point = lead & 0x07u;
+    extra = 3;
+  } else {
+    code_point = 0xFFFD;
+    return true;
+  }
+  for (int i = 0; i < extra; ++i) {
+    if ((*p & 0xC0) != 0x80) {
+      code_point = 0xFFFD;
+      return true;
+    }
+    code_point = (code_point << 6) | (*p++ & 0x3Fu);
+  }
+  return true;
+}
+
+uint16_t PcButtonBit(int sdl_button) {
+  switch (sdl_button) {
+  case SDL_BUTTON_LEFT:
+    return 1;
+  case SDL_BUTTON_RIGHT:
+    return 2;
+  case SDL_BUTTON_MIDDLE:
+    return 4;
+  default:
+    return 0;
+  }
+}
+
+uint16_t PcButtonsFromSdlMask(uint32_t mask) {
+  uint16_t buttons = 0;
+  if ((mask & SDL_BUTTON_LMASK) != 0) buttons |= 1;
+  if ((mask & SDL_BUTTON_RMASK) != 0) buttons |= 2;
+  if ((mask & SDL_BUTTON_MMASK) != 0) buttons |= 4;
+  return buttons;
+}
+
+int ScreenFromWindow(int window, int origin, int extent, int screen_extent) {
+  return static_cast<int>(
+      std::floor(static_cast<double>(window - origin) * screen_extent / extent));
+}
+
+int WindowFromScreen(int screen, int origin, int extent, int screen_extent) {
+  return origin + static_cast<int>(std::floor((screen + 0.5) * extent / screen_extent));
+}
+
+// The desktop sessions the environment points to, then the console's display.
+std::string VideoDrivers() {
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers += "x11,";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += "wayland,";
+  return drivers + "KMSDRM";
+}
+
+} // namespace
+
+Letterbox LetterboxFor(int window_width, int window_height) {
+  if (window_width <= 0 || window_height <= 0) return {};
+  double scale = std::min(static_cast<double>(window_width) / kScreenWidth,
+                          static_cast<double>(window_height) / kScreenHeight);
+  // Whole multiples keep every VGA pixel the same size; only a window too small for 1 : 1
+  // shrinks the picture.
+  if (scale >= 1.0) scale = std::floor(scale);
+  Letterbox box;
+  box.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * scale)));
+  box.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)));
+  box.x = (window_width - box.width) / 2;
+  box.y = (window_height - box.height) / 2;
+  return box;
+}
+
+SdlBackend::SdlBackend() : last_frame_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {
+  InstallSignalHandlers();
+}
+
+SdlBackend::~SdlBackend() {
+  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (video_ready_) SDL_Quit();
+  RestoreSignalHandlers();
+}
+
+// ---- Display ----
+
+bool SdlBackend::OpenDisplay() {
+  if (!video_ready_) {
+    // Only drivers that show a picture to someone; SDL's fallbacks (an off-screen window)
+    // would make a machine without a display look like one with. An explicit
+    // SDL_VIDEODRIVER in the environment still takes precedence.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // ours turn signals into Close
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // The window's own close event is the one Close; no second one through SDL_QUIT.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    video_ready_ = true;
+  }
+  if (window_ == nullptr && !CreateWindow()) return false;
+  std::fill(last_frame_.begin(), last_frame_.end(), 0u);
+  x11_touched_ = true;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_StartTextInput();
+  shown_ = true;
+  Redraw();
+  // A release may have happened while the window was hidden.
+  const uint16_t buttons = PcButtonsFromSdlMask(SDL_GetGlobalMouseState(nullptr, nullptr));
+  if (buttons != buttons_) {
+    buttons_ = buttons;
+    HostEvent event = MakeEvent(HostEventKind::MouseButtons);
+    event.buttons = buttons_;
+    Push(event);
+  }
+  return true;
+}
+
+bool SdlBackend::CreateWindow() {
+  int scale = 1;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
+  }
+  window_ = SDL_CreateWindow("Kelta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kScreenWidth * scale, kScreenHeight * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window_ == nullptr) return false;
+  SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (renderer_ != nullptr) {
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                 kScreenWidth, kScreenHeight);
+  }
+  if (texture_ == nullptr) {
+    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    renderer_ = nullptr;
+    window_ = nullptr;
+    return false;
+  }
+  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+    x11_fd_ = ConnectionNumber(info.info.x11.display);
+  }
+  return true;
+}
+
+void SdlBackend::CloseDisplay() {
+  if (window_ == nullptr) return;
+  SDL_HideWindow(window_);
+  shown_ = false;
+  x11_touched_ = true;
+}
+
+void SdlBackend::Present(const uint32_t *frame) {
+  std::copy(frame, frame + last_frame_.size(), last_frame_.begin());
+  Redraw();
+}
+
+Letterbox SdlBackend::CurrentLetterbox() {
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+  return LetterboxFor(width, height);
+}
+
+void SdlBackend::Redraw() {
+  if (!shown_ || renderer_ == nullptr) return;
+  x11_touched_ = true;
+  const Letterbox box = CurrentLetterbox();
+  SDL_UpdateTexture(texture_, nullptr, last_frame_.data(), kScreenWidth * 4);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_Rect target = {box.x, box.y, box.width, box.height};
+  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+  SDL_RenderPresent(renderer_);
+}
+
+// ---- Input ----
+
+bool SdlBackend::PollEvent(HostEvent &event) {
+  if (g_close_requested != 0) {
+    g_close_requested = 0;
+    event = MakeEvent(HostEventKind::Close);
+    return true;
+  }
+  while (pending_.empty()) {
+    if (!video_ready_) return false;
+    // Reading the window system's connection is most of what an idle loop costs; polling
+    // reads come far more often than input can, so fetch from it at most every so often.
+    if (MonotonicMicros() - last_pump_us_ >= kPumpIntervalUs) Pump();
+    if (!TakeQueuedEvent()) return false;
+  }
+  event = pending_.front();
+  pending_.pop_front();
+  return true;
+}
+
+void SdlBackend::WaitForEvent(uint32_t timeout_us) {
+  if (g_close_requested != 0 || !pending_.empty()) return;
+  if (!video_ready_) {
+    // Nothing to wait on but time (and signals, which end the sleep early).
+    const timespec pause = {static_cast<time_t>(timeout_us / 1000000),
+                            static_cast<long>(timeout_us % 1000000) * 1000};
+    if (timeout_us > 0) nanosleep(&pause, nullptr);
+    return;
+  }
+  const int timeout_ms = static_cast<int>(std::min<uint32_t>((timeout_us + 999) / 1000, INT_MAX));
+  if (timeout_ms == 0) {
+    Pump();
+    TakeQueuedEvent();
+    return;
+  }
+  if (x11_fd_ < 0) {
+    SDL_Event sdl_event;
+    const bool woken = SDL_WaitEventTimeout(&sdl_event, timeout_ms) == 1;
+    last_pump_us_ = MonotonicMicros(); // the wait fetched everything there was
+    x11_touched_ = false;
+    if (woken) Translate(sdl_event);
+    return;
+  }
+  // On X11, wait on the connection ourselves: SDL's own wait reads the connection several
+  // times over on every call, which is most of what an idle polling loop costs, and a
+  // signal does not end it. Waiting on the socket is only sound once nothing already read
+  // from it is left unprocessed: after a pump, with no X11 call since.
+  if (x11_touched_ || MonotonicMicros() - last_pump_us_ >= kPumpIntervalUs) Pump();
+  if (TakeQueuedEvent()) return;
+  pollfd connection = {x11_fd_, POLLIN, 0};
+  const int ready = poll(&connection, 1, timeout_ms);
+  if (ready > 0) {
+    Pump();
+    TakeQueuedEvent();
+  } else if (ready == 0) {
+    last_pump_us_ = MonotonicMicros(); // nothing came: as good as a fresh pump
+  }
+}
+
+void SdlBackend::Pump() {
+  SDL_PumpEvents();
+  last_pump_us_ = MonotonicMicros();
+  x11_touched_ = false;
+}
+
+bool SdlBackend::TakeQueuedEvent() {
+  SDL_Event sdl_event;
+  if (SDL_PeepEvents(&sdl_event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+    return false;
+  }
+  Translate(sdl_event);
+  return true;
+}
+
+void SdlBackend::Translate(const SDL_Event &event) {
+  switch (event.type) {
+  case SDL_QUIT:
+    Push(MakeEvent(HostEventKind::Close));
+    break;
+  case SDL_WINDOWEVENT:
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+      Push(MakeEvent(HostEventKind::Close));
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESTORED:
+      Redraw();
+      break;
+    default:
+      break;
+    }
+    break;
+  case SDL_RENDER_TARGETS_RESET:
+  case SDL_RENDER_DEVICE_RESET:
+    Redraw();
+    break;
+  case SDL_KEYDOWN:
+  case SDL_KEYUP:
+    TranslateKey(event);
+    break;
+  case SDL_TEXTINPUT:
+    TranslateText(event.text.text);
+    break;
+  case SDL_MOUSEMOTION:
+    TranslateMouse(event.motion.x, event.motion.y, 0, false);
+    break;
+  case SDL_MOUSEBUTTONDOWN:
+  case SDL_MOUSEBUTTONUP:
+    TranslateMouse(event.button.x, event.button.y, event.button.button,
+                   event.type == SDL_MOUSEBUTTONDOWN);
+    break;
+  default:
+    break;
+  }
+}
+
+void SdlBackend::TranslateKey(const SDL_Event &sdl_event) {
+  const SDL_Keysym &sym = sdl_event.key.keysym;
+  const PcKey key = PcKeyForSdlScancode(sym.scancode);
+  const bool down = sdl_event.type == SDL_KEYDOWN;
+  if (key.scan != 0) {
+    HostEvent event = MakeEvent(down ? HostEventKind::KeyDown : HostEventKind::KeyUp);
+    event.scan = key.scan;
+    event.extended = key.extended;
+    event.repeat = down && sdl_event.key.repeat != 0;
+    Push(event);
+  }
+  if (!down) {
+    // Text that comes without a key of its own (an input method, a remapped key) must not
+    // borrow the scan code of a key already released.
+    if (key.scan == text_scan_) {
+      text_scan_ = 0;
+      text_allowed_ = true;
+    }
+    return;
+  }
+  if (key.scan != 0 && !(sdl_event.key.repeat != 0)) last_press_us_ = MonotonicMicros();
+  const Typing typing = TypingForKeyDown(sym, key);
+  text_scan_ = key.scan;
+  text_allowed_ = typing.kind == KeyTyping::FromText;
+  if (typing.kind == KeyTyping::Typed) {
+    HostEvent event = MakeEvent(HostEventKind::TypedChar);
+    event.ch = typing.ch;
+    event.scan = typing.scan;
+    Push(event);
+  }
+}
+
+void SdlBackend::TranslateText(const char *utf8) {
+  if (!text_allowed_) return;
+  const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+  uint32_t code_point = 0;
+  while (NextCodePoint(p, code_point)) {
+    uint8_t byte = 0;
+    if (!Cp437FromCodePoint(code_point, byte)) continue;
+    HostEvent event = MakeEvent(HostEventKind::TypedChar);
+    event.ch = byte;
+    event.scan = text_scan_;
+    Push(event);
+  }
+}
+
+void SdlBackend::TranslateMouse(int window_x, int window_y, int button, bool down) {
+  const Letterbox box = CurrentLetterbox();
+  const int x = ScreenFromWindow(window_x, box.x, box.width, kScreenWidth);
+  const int y = ScreenFromWindow(window_y, box.y, box.height, kScreenHeight);
+  if (x != mouse_x_ || y != mouse_y_) {
+    mouse_x_ = x;
+    mouse_y_ = y;
+    HostEvent event = MakeEvent(HostEventKind::MouseMove);
+    event.x = x;
+    event.y = y;
+    Push(event);
+  }
+  const uint16_t bit = PcButtonBit(button);
+  if (bit == 0) return;
+  const uint16_t buttons = down ? (buttons_ | bit) : (buttons_ & ~bit);
+  if (buttons == buttons_) return;
+  buttons_ = buttons;
+  if (down) last_press_us_ = MonotonicMicros();
+  HostEvent event = MakeEvent(HostEventKind::MouseButtons);
+  event.buttons = buttons_;
+  Push(event);
+}
+
+void SdlBackend::WarpPointer(int x, int y) {
+  // Only while the window has the user's attention: never pull the pointer away from
+  // another program.
+  if (!shown_ || window_ == nullptr) return;
+  if ((SDL_GetWindowFlags(window_) & (SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_MOUSE_FOCUS)) == 0) {
+    return;
+  }
+  x11_touched_ = true;
+  const Letterbox box = CurrentLetterbox();
+  SDL_WarpMouseInWindow(window_, WindowFromScreen(x, box.x, box.width, kScreenWidth),
+                        WindowFromScreen(y, box.y, box.height, kScreenHeight));
+}
+
+// ---- Time ----
+
+uint64_t SdlBackend::MonotonicMicros() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(now).count());
+}
+
+uint64_t SdlBackend::TimeOfDayMicros() {
+  timeval now = {};
+  gettimeofday(&now, nullptr);
+  const time_t seconds = now.tv_sec;
+  tm local = {};
+  localtime_r(&seconds, &local);
+  // A leap second (tm_sec 60) must not push the day past its last second.
+  const uint64_t second_of_day = static_cast<uint64_t>(local.tm_hour) * 3600 +
+                                 static_cast<uint64_t>(local.tm_min) * 60 +
+                                 static_cast<uint64_t>(std::min(local.tm_sec, 59));
+  return second_of_day * 1000000 + static_cast<uint64_t>(now.tv_usec);
+}
+
+// ---- Host services ----
+
+std::string SdlBackend::HostRoot() {
+  return "/";
+}
+
+std::string SdlBackend::HostCurrentDir() {
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return HostRoot(); // the directory is gone
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+std::string SdlBackend::OwnExecutable() {
+  std::string buffer(4096, '\0');
+  const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+  if (length <= 0 || static_cast<size_t>(length) >= buffer.size()) return {};
+  buffer.resize(static_cast<size_t>(length));
+  return buffer;
+}
+
+std::optional<std::string> SdlBackend::GetEnv(std::string_view name) {
+  const char *value = std::getenv(std::string(name).c_str());
+  if (value == nullptr) return std::nullopt;
+  return std::string(value);
+}
+
+void SdlBackend::WriteText(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+void SdlBackend::RunProgram(const std::string &host_path) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  // Ctrl+C on the terminal belongs to the program being run, not to Kelta waiting for it.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction saved_int = {};
+  sigaction(SIGINT, &ignore, &saved_int);
+  const pid_t child = fork();
+  if (child == 0) {
+    struct sigaction standard = {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    sigaction(SIGINT, &standard, nullptr);
+    sigaction(SIGTERM, &standard, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    close_range(3, ~0u, 0); // the window system's connection is not the child's business
+    char *argv[] = {const_cast<char *>(host_path.c_str()), nullptr};
+    execv(host_path.c_str(), argv);
+    _exit(127);
+  }
+  if (child > 0) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  sigaction(SIGINT, &saved_int, nullptr);
+}
+
+} // namespace kelta
