@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "shell/main_screen.h"
 
 namespace kelta {
 
@@ -35,6 +37,38 @@ void LoadDefaultColors() {
 void BlankDisplay() {
   std::memset(colors.DacBlock, 32, 48);
   SetDisplayPalette();
+}
+
+int ColorOfKey(uint16_t code) {
+  if (code >= scan::F1 && code <= scan::F10) return code - scan::F1;
+  if (code >= scan::Digit1 && code <= scan::Digit1 + 5) return code + 8;
+  return -1;
+}
+
+int PaletteColorAt(int x, int y) {
+  if (x < 496 || x > 614 || y < 257 || y > 375) return -1;
+  return (y - 256) / 30 * 4 + (x - 495) / 30;
+}
+
+void ChooseColor(int color, bool pen_too) {
+  colors.BackColor = static_cast<uint8_t>(color);
+  if (pen_too) colors.PenColor = static_cast<uint8_t>(color);
+  DrawPenColorBox();
+  PressPaletteCell(color);
+}
+
+bool ChooseColorByKey(uint16_t code, bool alt) {
+  int color = ColorOfKey(code);
+  if (color < 0) return false;
+  ChooseColor(color, !alt);
+  return true;
+}
+
+bool ChooseColorOnPalette(int x, int y, uint16_t buttons) {
+  int color = PaletteColorAt(x, y);
+  if (color < 0) return false;
+  ChooseColor(color, buttons == 1);
+  return true;
 }
 
 } // namespace kelta
