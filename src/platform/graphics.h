@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/backend.h"
+
 namespace kelta {
 
 // Drivers and modes.
@@ -95,7 +97,7 @@ void PutImage(int x, int y, const uint8_t* buffer, int mode);
 // Palette: attribute table entry -> colour register; colour registers hold 6-bit RGB.
 void SetPalette(int color, int reg);
 void SetAllPalette(const uint8_t attributes[16]);
-void SetRGBPalette(int reg, int red, int green, int blue);            // one register
+void SetRGBPalette(int reg, int red, int green, int blue);          // one register
 void SetRGBPaletteBlock(int first, int count, const uint8_t* rgb6); // count triples
 
 // Read-back for the presenter and for tests.
@@ -109,5 +111,17 @@ void ComposeFrame(uint32_t* frame, bool with_pointer, int pointer_x, int pointer
 
 // Power-on state: text mode, nothing registered, pages clear, default palette.
 void ResetGraphics();
+
+// ---- Shared by the graphics library's own source files (platform internal) ----
+namespace graphics_internal {
+// The page drawing goes to: the active page, or a scratch page for other page numbers.
+uint8_t* DrawingPage();
+// Drawing on DrawingPage is done: marks the display changed when that page is shown and
+// charges the drawing cost (pixel by pixel, or as spans).
+void Drew(uint32_t pixels, bool spans);
+// A one-pixel line in colour, replacing, clipped; answers how many pixels it set. No cost.
+uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t color);
+void ResetTextSettings();
+} // namespace graphics_internal
 
 } // namespace kelta
