@@ -8,12 +8,22 @@
 #include "canvas/flood_fill.h"
 #include "canvas/icon_grid.h"
 #include "iconfile/directory_model.h"
+#include "iconfile/file_selector.h"
+#include "iconfile/load_save.h"
+#include "iconfile/selector_views.h"
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "presentation/about_box.h"
+#include "presentation/help_panel.h"
+#include "presentation/intro.h"
 #include "shell/input.h"
 #include "shell/main_screen.h"
+#include "tools/circle_tool.h"
+#include "tools/line_tool.h"
+#include "tools/point_picking.h"
+#include "tools/rectangle_tool.h"
 
 namespace kelta {
 
@@ -56,6 +66,7 @@ void DrawPressed(const Rect& r) { DrawBevel(7, 7, r.x1, r.y1, r.x2, r.y2); }
 void DrawRaised(const Rect& r) { DrawBevel(15, 8, r.x1, r.y1, r.x2, r.y2); }
 
 After NewIcon() {
+  if (canvas.IconModified && SaveChangesPrompt() == PromptAnswerKind::Cancel) return After::GoOn;
   ClearIconGrid();
   RedrawCells(1, 1, 32, 32);
   return After::LoopHead;
@@ -81,8 +92,87 @@ After QuickDos() {
   return After::GoOn;
 }
 
+// F1..F10 and 1..6; Alt, read on this pass, keeps the pen colour.
+After ChooseColorKey() {
+  ChooseColorByKey(input.ScanCode, canvas.AltHeld);
+  return After::GoOn;
+}
+
+// At the pointer's cell when the pointer is over the canvas, else at the keyboard cursor.
+After Fill() {
+  const MouseStateData& m = input.MouseState;
+  CellPos cell = canvas.CanvasCursor;
+  if (main_loop.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
+  FloodFillCells(cell.column, cell.row, colors.PenColor);
+  return After::GoOn;
+}
+
+After About() {
+  ShowAbout();
+  return After::GoOn;
+}
+
+After RectangleCommand() {
+  RunRectangleTool();
+  RestoreDrawMode();
+  ShowHelp(1);
+  ShowMouse();
+  return After::GoOn;
+}
+
+// The tool leaves PointerOnCanvas telling whether the line's end followed the keyboard. The
+// mark does not touch the button, so it may be drawn before the button is raised.
+After DrawLineCommand() {
+  RunLineTool();
+  RestoreDrawMode();
+  ShowHelp(1);
+  if (!main_loop.PointerOnCanvas) {
+    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
+  }
+  return After::GoOn;
+}
+
+After CircleCommand() {
+  RunCircleTool();
+  ShowHelp(1);
+  return After::GoOn;
+}
+
+After SaveIconCommand() {
+  SaveIcon();
+  return After::GoOn;
+}
+
+After LoadIconCommand() {
+  if (!canvas.IconModified || SaveChangesPrompt() != PromptAnswerKind::Cancel) LoadIcon();
+  return After::GoOn;
+}
+
 const Command kCommands[] = {
+    {scan::A, true, {557, 384, 618, 398}, About},
+    {scan::F1, false, {}, ChooseColorKey},
+    {scan::F1 + 1, false, {}, ChooseColorKey},
+    {scan::F1 + 2, false, {}, ChooseColorKey},
+    {scan::F1 + 3, false, {}, ChooseColorKey},
+    {scan::F1 + 4, false, {}, ChooseColorKey},
+    {scan::F1 + 5, false, {}, ChooseColorKey},
+    {scan::F1 + 6, false, {}, ChooseColorKey},
+    {scan::F1 + 7, false, {}, ChooseColorKey},
+    {scan::F1 + 8, false, {}, ChooseColorKey},
+    {scan::F10, false, {}, ChooseColorKey},
+    {scan::Digit1, false, {}, ChooseColorKey},
+    {scan::Digit1 + 1, false, {}, ChooseColorKey},
+    {scan::Digit1 + 2, false, {}, ChooseColorKey},
+    {scan::Digit1 + 3, false, {}, ChooseColorKey},
+    {scan::Digit1 + 4, false, {}, ChooseColorKey},
+    {scan::Digit1 + 5, false, {}, ChooseColorKey},
+    {scan::F, false, {}, Fill},
+    {scan::R, true, {557, 398, 618, 412}, RectangleCommand},
+    {scan::D, true, {495, 398, 556, 412}, DrawLineCommand},
+    {scan::C, true, {495, 412, 556, 426}, CircleCommand},
     {scan::N, true, kNewIconButton, NewIcon},
+    {scan::S, true, {557, 440, 618, 454}, SaveIconCommand},
+    {scan::L, true, {495, 440, 556, 454}, LoadIconCommand},
     {scan::Q, true, {495, 454, 556, 468}, QuickDos},
 };
 
@@ -122,6 +212,8 @@ void StartUp() {
   main_loop.GraphDriver = VGA;
   main_loop.GraphMode = VGAHi;
   InitGraph(main_loop.GraphDriver, main_loop.GraphMode, "");
+  PrepareIntro();
+  RunIntro();
 
   colors.PenColor = 7;
   colors.BackColor = 7;
@@ -194,6 +286,7 @@ After Pass() {
   if (m.buttons != 0) {
     uint16_t code = ButtonCodeAt(m.x, m.y);
     if (code != kNoCommand) input.ScanCode = code;
+    ChooseColorOnPalette(m.x, m.y, m.buttons);
     if (input.ScanCode == scan::Esc) DrawPressed(kQuitButton);
   }
 
@@ -203,6 +296,12 @@ After Pass() {
   if (IsArrowKey(input.ScanCode) && !main_loop.PointerOnCanvas) {
     DrawCursorMark(cursor.column, cursor.row, false);
   }
+  // Quit asks first when the icon was changed; Cancel keeps the editor running.
+  if (input.ScanCode == scan::Esc && canvas.IconModified &&
+      SaveChangesPrompt() == PromptAnswerKind::Cancel) {
+    DrawRaised(kQuitButton);
+    input.ScanCode = kNoCommand;
+  }
   return After::GoOn;
 }
 
@@ -210,6 +309,7 @@ After Pass() {
   HideMouse();
   SetColor(0);
   for (int i = 0; i <= 239; ++i) Rectangle(239 - i, 239 - i, 400 + i, 240 + i);
+  FreeBuffers(3);
   FlushKeyboard();
   CloseGraph();
   DosExit(0);
@@ -269,6 +369,12 @@ void ResetProgramState() {
   canvas.reset();
   colors.reset();
   directory.reset();
+  dialog.reset();
+  selector.reset();
+  load_save.reset();
+  help.reset();
+  intro.reset();
+  picking.reset();
 }
 
 } // namespace kelta

@@ -31,5 +31,8 @@ shot=$(kelta_screenshot painted.png)
 kelta_expect_pixel "$shot" 577 60 "170 170 170" "real-size pixel (5, 5) painted"
 kelta_expect_pixel "$shot" 40 30 "255 255 255" "cell (1, 2) still white"
 
+# The icon was changed, so Esc asks before it is lost; N answers "don't save".
 kelta_key Escape
+sleep 0.5
+kelta_key n
 kelta_expect_exit 0 10

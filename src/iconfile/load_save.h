@@ -1,0 +1,46 @@
+// Load Icon, Save Icon and the question that protects unsaved work. Both commands choose the
+// file in the program's own file selector; a save is written whole beside the target and
+// replaces it only once complete, and a failure of either is shown in a box over the canvas.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelta {
+
+enum class PromptAnswerKind : uint8_t { Yes, No, Cancel };
+
+struct LoadSave {
+  PromptAnswerKind PromptAnswer = PromptAnswerKind::Cancel; // the last answer of the prompt
+  void reset() { *this = {}; }
+};
+extern LoadSave load_save;
+
+constexpr std::string_view kLoadErrorText =
+    "That was not an icon file or there was some disk error.";
+constexpr std::string_view kSaveErrorText = "The icon was not saved: disk error or bad path.";
+constexpr std::string_view kPressAnyKeyText = "Press any key or mouse button.";
+
+// CurrentDir, a backslash and ChosenName: C: and FISH.ICO give C:\FISH.ICO.
+std::string ChosenPath();
+
+// Chooses a name in the file selector and writes the icon there. Answers whether a file was
+// written; only then is IconModified cleared.
+bool SaveIcon();
+
+// Chooses a file in the file selector and reads it. A file that is no icon, or cannot be
+// read, is reported and leaves a blank white icon; either way the icon counts as unchanged.
+void LoadIcon();
+
+// The boxes over the canvas that report a failed load or save; each waits for a key or a
+// button pressed while it is shown, and uses that press up.
+void LoadErrorBox();
+void SaveErrorBox();
+
+// "Icon was changed !": Yes saves (with its own file selector), No goes on, Cancel stops the
+// command that asked. A Yes that ends with no file written answers Cancel, so the icon is
+// never dropped after the user asked to keep it.
+PromptAnswerKind SaveChangesPrompt();
+
+} // namespace kelta

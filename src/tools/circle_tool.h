@@ -1,0 +1,14 @@
+// The Circle command: a centre on the canvas, a radius from the pointer's horizontal position
+// (or the arrow keys) shown as a white XOR circle, then a circle of cells painted as an outline
+// in PenColor or filled with BackColor.
+#pragma once
+
+namespace kelta {
+
+// The cells of a circle of radius cells around (column, row) by the midpoint method: the
+// outline in PenColor, or the disc's rows in BackColor. Cells outside 1..32 are skipped.
+void RasterCircle(bool outline, int column, int row, int radius);
+
+void RunCircleTool();
+
+} // namespace kelta

@@ -1,0 +1,136 @@
+// The line tool: choosing the ends with their band, and painting the sampled cells.
+#include "tools/line_tool.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "canvas/colors.h"
+#include "platform/graphics.h"
+#include "presentation/help_panel.h"
+#include "shell/input.h"
+#include "shell/main_loop.h"
+#include "tools/point_picking.h"
+
+namespace kelta {
+
+namespace {
+
+constexpr int kSteps = 45; // 46 samples: consecutive cells always touch on 32 cells
+
+bool InIcon(int column, int row) {
+  return column <= 32 && row <= 32;
+}
+
+void DrawLineBand(ScreenPoint end) {
+  const ScreenPoint& a = picking.BandAnchor;
+  Line(a.x, a.y, end.x, end.y);
+}
+
+ScreenPoint MovingEnd() {
+  return {input.MouseState.x, input.MouseState.y};
+}
+
+void SetMovingEnd(ScreenPoint p) {
+  input.MouseState.x = static_cast<uint16_t>(p.x);
+  input.MouseState.y = static_cast<uint16_t>(p.y);
+}
+
+// The band follows the pointer (mouse mode) or the cursor at the paced rate until a press or
+// Shift. Answers false when Esc cancelled; prev is the end of the band still shown.
+bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
+  MouseStateData& m = input.MouseState;
+  for (;;) {
+    DrawLineBand(MovingEnd());
+    prev = MovingEnd();
+    do {
+      ReadMouse();
+      if (CheckEscape()) {
+        SetWriteMode(XORPut);
+        DrawLineBand(prev);
+        return false;
+      }
+    } while (MovingEnd() == prev && m.buttons == 0);
+    if (!mouse_mode) {
+      KeyboardStep(false);
+      SetMovingEnd(CursorPoint(kAnchorPoint));
+    }
+    MoveCursorByKeys(true);
+    ClampPointerToCanvas();
+    if (m.buttons != 0 || canvas.ShiftHeld) return true;
+    DrawLineBand(prev);
+  }
+}
+
+void PaintLine(ScreenPoint end) {
+  canvas.IconModified = true;
+  CellPos a = {CellColumnAt(picking.BandAnchor.x), CellRowAt(picking.BandAnchor.y)};
+  CellPos b = {CellColumnAt(end.x), CellRowAt(end.y)};
+  SetLineStyle(SolidLn, 0, NormWidth);
+  SetWriteMode(CopyPut);
+  for (CellPos cell : LineCells(a, b)) {
+    SetCell(static_cast<uint8_t>(cell.column), static_cast<uint8_t>(cell.row), colors.PenColor);
+  }
+  ShowMouse();
+}
+
+} // namespace
+
+std::vector<CellPos> LineCells(CellPos a, CellPos b) {
+  std::vector<CellPos> cells;
+  const int dx = std::abs(a.column - b.column);
+  const int dy = b.column > a.column ? b.row - a.row : a.row - b.row;
+  if (dx == 0) {
+    for (int row = std::min(a.row, b.row); row <= std::max(a.row, b.row); ++row) {
+      if (InIcon(a.column, row)) cells.push_back({a.column, row});
+    }
+    return cells;
+  }
+  // Through the centres of both end cells, whichever end was set first.
+  const double m = static_cast<double>(dy) / dx;
+  const double intercept = a.row - a.column * m;
+  const int left = std::min(a.column, b.column);
+  const int right = std::max(a.column, b.column);
+  const double step = static_cast<double>(right - left) / kSteps;
+  CellPos sample = {-1, -1};
+  for (double x = left; x <= right;) {
+    CellPos previous = sample;
+    sample = {static_cast<int>(std::lround(x)), static_cast<int>(std::lround(m * x + intercept))};
+    bool fresh = sample.column != previous.column || sample.row != previous.row;
+    if (fresh && InIcon(sample.column, sample.row)) cells.push_back(sample);
+    // The last sample falls on the right end exactly, however the steps add up.
+    x = (x < right && x + step > right) ? right : x + step;
+  }
+  return cells;
+}
+
+void RunLineTool() {
+  MouseStateData& m = input.MouseState;
+  HideMouse();
+  ShowHelp(4);
+  ShowMouse();
+  PickPoint(m.x, m.y);
+  if (m.buttons > 1) {
+    WaitMouseRelease();
+    return;
+  }
+  if (picking.PickCancelled) return;
+  BeginRubberBand();
+  HideMouse();
+
+  // The main loop reads the mode right after the tool, to redraw the cursor mark.
+  const bool mouse_mode = OnToolCanvas(m.x, m.y);
+  main_loop.PointerOnCanvas = mouse_mode;
+  if (!mouse_mode) SetMovingEnd(CursorPoint(kFirstCornerPoint));
+
+  ScreenPoint prev;
+  if (!FollowSecondEnd(mouse_mode, prev)) return;
+  const uint16_t mask = m.buttons;
+  const ScreenPoint end = MovingEnd();
+  WaitMouseRelease();
+  DrawLineBand(prev);
+  if (mask > 1) return; // right or middle: cancelled
+  PaintLine(end);
+}
+
+} // namespace kelta

@@ -1,0 +1,72 @@
+// Choosing points on the enlarged canvas for the drawing tools: a single point from the mouse
+// or from the keyboard cursor and Shift, the paced keyboard step, the Esc test, the start of a
+// line-like rubber band and the two-corner selection. Bands are white XOR figures, erased by
+// drawing them again.
+#pragma once
+
+#include <cstdint>
+
+#include "canvas/icon_grid.h"
+
+namespace kelta {
+
+struct ScreenPoint {
+  int x = 0;
+  int y = 0;
+  friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
+};
+
+struct PointPicking {
+  bool PickCancelled = false; // Esc ended the last pick or selection
+  ScreenPoint BandAnchor;     // the fixed end of a line or text band
+  ScreenPoint CornerA;        // PickTwoCorners' corners in the order picked, not sorted
+  ScreenPoint CornerB;
+  uint16_t EndButtons = 0; // the buttons that ended a selection; untouched when Shift did
+  void reset() { *this = {}; }
+};
+extern PointPicking picking;
+
+// ScanCode after a tool was left with Esc (-1 as a 16-bit value): no command, not Quit.
+constexpr uint16_t kEscapedCode = 0xFFFF;
+
+// The fixed pixel inside the keyboard cursor's cell that each use takes as its point.
+struct CellOffset {
+  int dx = 0;
+  int dy = 0;
+};
+constexpr CellOffset kFirstCornerPoint = {21, 6};
+constexpr CellOffset kMovingCornerPoint = {25, 10};
+constexpr CellOffset kAnchorPoint = {23, 7}; // band anchor, circle centre, keyed line end
+constexpr CellOffset kTextStartPoint = {22, 6};
+
+// The point of CanvasCursor's cell at the given offset from the cell's grid corner.
+ScreenPoint CursorPoint(CellOffset offset);
+
+// The tools' canvas: (30, 15)-(478, 463), one pixel more right and below than the main loop's.
+bool OnToolCanvas(int x, int y);
+
+// White, XOR, solid lines three pixels thick; and back to CopyPut with thin lines.
+void SetBandSettings();
+void EndBandSettings();
+
+// One step of the keyboard cursor, at most one per 8 hundredths of a second.
+void KeyboardStep(bool with_mark);
+
+// True when Esc is down now; then ScanCode is kEscapedCode, CopyPut and colour 15 are set and
+// the key byte is discarded, so the held Esc is not read again as Quit.
+bool CheckEscape();
+
+// One point: a left press on the canvas, Shift (ShiftHeld set, mask 0), a right or middle
+// press anywhere (mask > 1) or Esc (PickCancelled). The mask is left in MouseState.
+void PickPoint(uint16_t& x, uint16_t& y);
+
+// After PickPoint: band settings, BandAnchor from the cursor (Shift) or the pointer, and the
+// buttons released.
+void BeginRubberBand();
+
+// The two-corner selection; returns with the band Rectangle(CornerA, CornerB) on the screen,
+// the band settings in force and the pointer hidden (after Esc: band erased, CopyPut).
+// The moving corner is MouseState's position, which is CornerB at the end.
+void PickTwoCorners();
+
+} // namespace kelta

@@ -1,0 +1,95 @@
+// The rectangle tool: the kind from the buttons that ended the selection or from Enter, Space
+// or Esc after a Shift-ended one, then the filled and border passes.
+#include "tools/rectangle_tool.h"
+
+#include <utility>
+
+#include "canvas/colors.h"
+#include "canvas/icon_grid.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "presentation/help_panel.h"
+#include "shell/input.h"
+#include "tools/point_picking.h"
+
+namespace kelta {
+
+namespace {
+
+constexpr uint16_t kCancelled = 0;
+constexpr uint16_t kOutline = 1;
+constexpr uint16_t kFilled = 2;
+constexpr uint32_t kEscPauseMs = 200;
+
+void DrawSelection() {
+  Rectangle(picking.CornerA.x, picking.CornerA.y, picking.CornerB.x, picking.CornerB.y);
+}
+
+// After a Shift-ended selection: the rectangle flashes until Esc, Enter or Space.
+uint16_t WaitForKind() {
+  for (;;) {
+    uint8_t key = ReadRawKey();
+    if (key == scan::Esc) {
+      Delay(kEscPauseMs);
+      DiscardKeyByte(); // the main loop must not read the held Esc as Quit
+    }
+    FlushKeyboard();
+    DrawSelection();
+    DrawSelection();
+    if (key == scan::Esc) return kCancelled;
+    if (key == scan::Enter) return kOutline;
+    if (key == scan::Space) return kFilled;
+  }
+}
+
+void PaintRectangle(uint16_t kind) {
+  int c1 = CellColumnAt(picking.CornerA.x);
+  int c2 = CellColumnAt(picking.CornerB.x);
+  int r1 = CellRowAt(picking.CornerA.y);
+  int r2 = CellRowAt(picking.CornerB.y);
+  if (c2 < c1) std::swap(c1, c2);
+  if (r2 < r1) std::swap(r1, r2);
+  const uint8_t pen = colors.PenColor;
+  const uint8_t back = colors.BackColor;
+  if (kind >= kFilled) {
+    for (int row = r1; row <= r2; ++row)
+      FillSpan(c1, c2, row, back);
+    canvas.IconModified = true;
+  }
+  if (kind == kOutline || back != pen) {
+    FillSpan(c1, c2, r1, pen);
+    FillSpan(c1, c2, r2, pen);
+    for (int row = r1; row <= r2; ++row) {
+      SetCell(static_cast<uint8_t>(c1), static_cast<uint8_t>(row), pen);
+      SetCell(static_cast<uint8_t>(c2), static_cast<uint8_t>(row), pen);
+    }
+    canvas.IconModified = true;
+  }
+}
+
+} // namespace
+
+void FillSpan(int first_column, int last_column, int row, uint8_t color) {
+  if (row < 1 || row > 32) return;
+  for (int column = first_column; column <= last_column; ++column) {
+    if (column >= 1 && column <= 32) {
+      SetCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), color);
+    }
+  }
+}
+
+void RunRectangleTool() {
+  ShowHelp(5);
+  picking.EndButtons = 0;
+  PickTwoCorners();
+  uint16_t kind = kCancelled;
+  if (!picking.PickCancelled) {
+    DrawSelection(); // erases the band
+    kind = picking.EndButtons != 0 ? picking.EndButtons : WaitForKind();
+  }
+  EndBandSettings();
+  if (kind != kCancelled) PaintRectangle(kind);
+}
+
+} // namespace kelta

@@ -1,0 +1,227 @@
+// The line tool through the real main loop: the cells of sampled lines and their order, the
+// keyboard ends, the clamp at the canvas edge and every way out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "canvas/colors.h"
+#include "platform/scancodes.h"
+#include "shell/input.h"
+#include "tools/line_tool.h"
+#include "tools/point_picking.h"
+#include "tools/tool_scenarios.h"
+
+namespace kelta {
+namespace {
+
+using testing::AsCells;
+using testing::Cells;
+using testing::CellsOf;
+using testing::CellX;
+using testing::CellY;
+using testing::ClickCell;
+using testing::kOffCanvasX;
+using testing::kOffCanvasY;
+using testing::PageCopy;
+using testing::RunKelta;
+using testing::Sorted;
+using testing::ViewsMatchGrid;
+
+constexpr uint8_t kPen = 7; // the start-up pen colour
+
+struct LineCase {
+  const char* name;
+  std::pair<int, int> first, second;
+  Cells cells; // in painting order
+};
+
+const LineCase kLineCases[] = {
+    {"Shallow", {1, 1}, {4, 2}, {{1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+    {"ShallowReversed", {4, 2}, {1, 1}, {{1, 1}, {2, 1}, {3, 2}, {4, 2}}},
+    {"Steep",
+     {1, 1},
+     {2, 10},
+     {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 6}, {2, 7}, {2, 8}, {2, 9}, {2, 10}}},
+    {"Middle", {10, 10}, {13, 11}, {{10, 10}, {11, 10}, {12, 11}, {13, 11}}},
+    {"CornerCells",
+     {1, 1},
+     {3, 6},
+     {{1, 1}, {1, 2}, {2, 2}, {2, 3}, {2, 4}, {2, 5}, {3, 5}, {3, 6}}},
+    {"VerticalUpward", {3, 5}, {3, 1}, {{3, 1}, {3, 2}, {3, 3}, {3, 4}, {3, 5}}},
+    {"Diagonal", {1, 1}, {32, 32}, {}},
+    {"OtherDiagonal", {32, 1}, {1, 32}, {}},
+    {"OneCell", {7, 7}, {7, 7}, {{7, 7}}},
+};
+
+Cells Expected(const LineCase& line) {
+  if (std::string(line.name) == "Diagonal") {
+    Cells cells;
+    for (int i = 1; i <= 32; ++i)
+      cells.emplace_back(i, i);
+    return cells;
+  }
+  if (std::string(line.name) == "OtherDiagonal") {
+    Cells cells;
+    for (int i = 1; i <= 32; ++i)
+      cells.emplace_back(i, 33 - i); // from (1, 32) upward
+    return cells;
+  }
+  return line.cells;
+}
+
+class LineWithTheMouse : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineWithTheMouse, PaintsTheSampledCellsInOrder) {
+  const LineCase& line = GetParam();
+  EXPECT_EQ(AsCells(LineCells({line.first.first, line.first.second},
+                              {line.second.first, line.second.second})),
+            Expected(line));
+
+  ScriptBackend script;
+  script.At(0.5).Key(scan::D, 0.05);
+  ClickCell(script, 0.7, line.first.first, line.first.second);
+  ClickCell(script, 1.0, line.second.first, line.second.second);
+  script.At(1.4).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(1.7);
+  RunKelta(script);
+  EXPECT_EQ(CellsOf(kPen), Sorted(Expected(line)));
+  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(ViewsMatchGrid());
+  EXPECT_TRUE(MousePointerVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, LineWithTheMouse, ::testing::ValuesIn(kLineCases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The keyboard cursor moved to (5, 5) by the main loop before the tool starts.
+void CursorToFiveFive(ScriptBackend& script) {
+  for (int i = 0; i < 4; ++i) {
+    script.At(0.5 + 0.2 * i).Key(scan::Right, 0.04);
+    script.At(1.3 + 0.2 * i).Key(scan::Down, 0.04);
+  }
+}
+
+TEST(LineWithTheKeyboard, AShiftStillHeldAtTheNextStepEndsTheLineOnTheSameCell) {
+  ScriptBackend script;
+  CursorToFiveFive(script);
+  script.At(2.1).Key(scan::D, 0.05);
+  script.At(2.3).Key(scan::LeftShift, 0.4);
+  script.EndAt(3.1);
+  EXPECT_EQ(RunKelta(script), -1);
+  EXPECT_EQ(CellsOf(kPen), (Cells{{5, 5}}));
+  EXPECT_TRUE(ViewsMatchGrid());
+  EXPECT_TRUE(MousePointerVisible());
+}
+
+TEST(LineWithTheKeyboard, ALeftClickEndsTheLineAtTheCursorNotAtThePointer) {
+  ScriptBackend script;
+  CursorToFiveFive(script);
+  script.At(2.1).Key(scan::D, 0.05);
+  testing::TapShift(script, 2.3);       // the first end, at the cursor
+  script.At(2.6).Key(scan::Down, 0.12); // the second end follows the cursor
+  script.At(3.0).Key(scan::Down, 0.12);
+  ClickCell(script, 3.4, 20, 20);
+  script.At(3.7).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(4.0);
+  EXPECT_EQ(RunKelta(script), -1);
+  const CellPos end = canvas.CanvasCursor;
+  EXPECT_EQ(end.column, 5);
+  EXPECT_GT(end.row, 5);
+  EXPECT_EQ(CellsOf(kPen), AsCells(LineCells({5, 5}, end)));
+  EXPECT_EQ(GridCell(20, 20), 15);
+  // The line followed the keyboard: the main loop draws the cursor mark at its end at once.
+  EXPECT_EQ(PagePixel(0, 14 * end.column + 16 + 7, 14 * end.row + 1 + 7), 15 - kPen);
+}
+
+TEST(LineWithTheMouse, AnEndHeldOnTheRightOuterGridLineStopsAColumnShort) {
+  ScriptBackend script;
+  script.At(0.5).Key(scan::D, 0.05);
+  ClickCell(script, 0.7, 20, 5);
+  script.At(1.0).Move(560, CellY(10)); // held at x = 478 by the clamp: column 33
+  script.At(1.1).Buttons(1).At(1.25).Buttons(0);
+  script.At(1.4).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(1.7);
+  RunKelta(script);
+  Cells expected = AsCells(LineCells({20, 5}, {33, 10}));
+  EXPECT_EQ(CellsOf(kPen), Sorted(expected));
+  EXPECT_EQ(expected.back().first, 32);
+  EXPECT_TRUE(ViewsMatchGrid());
+}
+
+// Each way out of the tool before painting: the picture and every pixel of the screen as
+// before, the program still running, and the main loop drawing as usual afterwards.
+struct CancelCase {
+  const char* name;
+  void (*script)(ScriptBackend&); // from 0.5 s on, the pointer off the canvas afterwards
+};
+
+const CancelCase kLineCancels[] = {
+    {"EscWhilePickingTheFirstEnd",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       s.At(0.8).Key(scan::Esc, 0.3);
+     }},
+    {"EscWhilePickingWithThePointerOnTheCanvas",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       s.At(0.7).Move(CellX(8), CellY(8));
+       s.At(0.8).Key(scan::Esc, 0.3);
+     }},
+    {"RightPressWhilePickingTheFirstEnd",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       ClickCell(s, 0.7, 8, 8, 2);
+     }},
+    {"EscDuringTheBand",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       ClickCell(s, 0.7, 3, 3);
+       s.At(1.0).Move(CellX(12), CellY(9));
+       s.At(1.2).Key(scan::Esc, 0.3);
+     }},
+    {"EscDuringAKeyboardBand",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       testing::TapShift(s, 0.7);
+       s.At(1.4).Key(scan::Esc, 0.3);
+     }},
+    {"RightPressDuringTheBand",
+     [](ScriptBackend& s) {
+       s.At(0.5).Key(scan::D, 0.05);
+       ClickCell(s, 0.7, 3, 3);
+       ClickCell(s, 1.0, 12, 9, 2);
+     }},
+};
+
+class LineCancelled : public ::testing::TestWithParam<CancelCase> {};
+
+TEST_P(LineCancelled, LeavesThePictureAndTheScreenAsBefore) {
+  ScriptBackend script;
+  std::vector<uint8_t> before;
+  script.At(0.45).Check([&] { before = PageCopy(); });
+  GetParam().script(script);
+  script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
+  script.At(2.2).Check([&] {
+    EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0);
+    EXPECT_TRUE(MousePointerVisible());
+  });
+  // The main loop goes on with CopyPut and thin lines: a painted cell and the cursor mark
+  // drawn over it look as they always do.
+  script.At(2.3).Key(scan::Right, 0.04);
+  script.At(2.5).Click(CellX(5), CellY(5)).At(2.6).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(2.9);
+  EXPECT_EQ(RunKelta(script), -1); // Esc left the tool, not the program
+  EXPECT_EQ(CellsOf(kPen), (Cells{{5, 5}}));
+  EXPECT_TRUE(ViewsMatchGrid());
+  const int x0 = 14 * canvas.CanvasCursor.column + 16, y0 = 14 * canvas.CanvasCursor.row + 1;
+  EXPECT_EQ(PagePixel(0, x0 + 7, y0 + 7), 0);  // a thin black X on white
+  EXPECT_EQ(PagePixel(0, x0 + 8, y0 + 7), 15); // not a thick one
+  EXPECT_EQ(PagePixel(0, x0, y0 + 5), 0);      // and its outline
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, LineCancelled, ::testing::ValuesIn(kLineCancels),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+} // namespace
+} // namespace kelta
