@@ -1,9 +1,13 @@
 # Everything on a fresh Debian machine: `make run` and `make test` set up, build and go.
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
+# The sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with the fuzz targets.
+ASAN_BUILD ?= build-asan
+FUZZ_SECONDS ?= 60
+SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS ?= $(shell nproc)
 
-.PHONY: all setup configure build run test bench screenshots format clean
+.PHONY: all setup configure build asan run test fuzz bench screenshots format clean
 
 all: build
 
@@ -16,11 +20,25 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+asan: setup
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELTA_WERROR=ON -DKELTA_SANITIZE=ON -DKELTA_FUZZ=ON
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
 run: build
 	./$(BUILD)/kelta
 
-test: build
+# Every test, then every test again under the sanitizers with a short run of each fuzz target
+# (the real-window tests only once).
+test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^window\.'
+
+fuzz: asan
+	@for target in $(ASAN_BUILD)/*_fuzz; do \
+	  echo "== $$target ($(FUZZ_SECONDS) s)"; \
+	  bash tests/fuzz/run.sh $$target $(FUZZ_SECONDS) || exit 1; \
+	done
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -29,4 +47,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
+  clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
 )
 missing=()
 for p in "${packages[@]}"; do

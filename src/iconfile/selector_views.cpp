@@ -99,7 +99,7 @@ void ScrollFiles(ScrollDirection direction) {
     if (d.FileMark == d.FileTop) FillBar(kBarColor, 109, 108, 207, 116);
     ListFont(kFileTextColor);
     OutTextXY(kFileTextX, 109, FileNameAt(d.FileTop));
-    if (d.FileRow != kListRows - 1) ++d.FileRow;
+    
     SetColor(kWhite);
     Line(108, 387, 207, 387);
   }

@@ -13,12 +13,17 @@ namespace kelta {
 namespace {
 
 // A change not yet seen by a read holds back later events of its kind, but only for so many
-// polls: a loop that never reads that device must not stall the others.
+// polls: a loop that never reads that device must not stall the others. A change also lasts
+// at least as long as a quick press of a real key or button, since a loop may read a device
+// more than once a pass and act on only one of its reads.
 constexpr uint32_t kHoldPolls = 16;
+constexpr uint64_t kShortestPressUs = 25'000;
 
 struct DirtyFlag {
   bool set = false;
   uint32_t since = 0;
+  uint64_t applied_us = 0;
+  bool timed = false;
 };
 
 static struct MouseDriver {
@@ -47,14 +52,23 @@ static struct Keyboard {
   void reset() { *this = {}; }
 } keyboard = {};
 
+uint64_t NowUs() { return HostAttached() ? Host().MonotonicMicros() : 0; }
+
+bool Unread(const DirtyFlag& flag) { return flag.set && keyboard.polls - flag.since < kHoldPolls; }
+
 bool Holding(const DirtyFlag& flag) {
-  return flag.set && keyboard.polls - flag.since < kHoldPolls;
+  return Unread(flag) || (flag.timed && NowUs() - flag.applied_us < kShortestPressUs);
 }
 
 void Mark(DirtyFlag& flag) {
   flag.set = true;
   flag.since = keyboard.polls;
+  flag.applied_us = NowUs();
+  flag.timed = true;
 }
+
+// Seen by a read: only the shortest-press time still holds later changes back.
+void Seen(DirtyFlag& flag) { flag.set = false; }
 
 uint8_t ShiftBit(uint8_t scan_code) {
   switch (scan_code) {
@@ -256,7 +270,8 @@ bool ApplyHostEvent(const HostEvent& event) {
     }
     return true;
   case HostEventKind::MouseMove:
-    if (Holding(mouse.buttons_dirty)) return false;
+    // Only until a read has seen where a button changed; moves need no shortest time.
+    if (Unread(mouse.buttons_dirty)) return false;
     mouse.host_x = event.x;
     mouse.host_y = event.y;
     PlacePointer(event.x, event.y);
@@ -283,9 +298,9 @@ bool ApplyHostEvent(const HostEvent& event) {
 void NoteRead(PollKind kind) {
   ++keyboard.polls;
   switch (kind) {
-  case PollKind::Keyboard: keyboard.port_dirty = {}; break;
-  case PollKind::Mouse: mouse.buttons_dirty = {}; break;
-  case PollKind::Shift: keyboard.shift_dirty = {}; break;
+  case PollKind::Keyboard: Seen(keyboard.port_dirty); break;
+  case PollKind::Mouse: Seen(mouse.buttons_dirty); break;
+  case PollKind::Shift: Seen(keyboard.shift_dirty); break;
   case PollKind::TypeAhead:
   case PollKind::Clock: break;
   }

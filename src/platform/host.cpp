@@ -32,6 +32,7 @@ static struct HostLink {
   uint64_t last_present_us = 0;
   std::vector<uint32_t> frame;
   bool in_wait = false;
+  bool drew_since_poll = false; // a loop that draws between reads is not idle
   void reset() {
     Backend* keep = backend;
     *this = {};
@@ -108,7 +109,8 @@ void PollHost(PollKind kind) {
   bool applied = Pump(held_back);
   NoteRead(kind);
   PresentIfDue();
-  if (applied || held_back) {
+  if (applied || held_back || link.drew_since_poll) {
+    link.drew_since_poll = false;
     link.idle_reads = 0;
     return;
   }
@@ -124,6 +126,7 @@ void PollHost(PollKind kind) {
 
 void ChargePixels(uint32_t pixels) {
   if (link.backend == nullptr) return;
+  link.drew_since_poll = true;
   link.owed_eighths += uint64_t{pixels} * 8;
   if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
     uint64_t us = link.owed_eighths / 8;
@@ -135,6 +138,7 @@ void ChargePixels(uint32_t pixels) {
 
 void ChargeSpan(uint32_t pixels) {
   if (link.backend == nullptr) return;
+  link.drew_since_poll = true;
   link.owed_eighths += pixels;
   if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
     uint64_t us = link.owed_eighths / 8;

@@ -276,7 +276,7 @@ void RunIntro() {
     uint8_t code = ReadKey();
     if (code == 0) code = ReadKey();
     if (code == kEsc) EndFromIntro();
-    // The key is still down when the editor starts: its raw byte must not give a command.
+    // The key may still be down when the editor starts: its raw byte must give no command.
     DiscardKeyByte();
   } else if (input.MouseState.buttons > 1) {
     EndFromIntro();

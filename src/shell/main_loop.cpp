@@ -22,8 +22,11 @@
 #include "shell/main_screen.h"
 #include "tools/circle_tool.h"
 #include "tools/line_tool.h"
+#include "tools/move_copy_tool.h"
 #include "tools/point_picking.h"
 #include "tools/rectangle_tool.h"
+#include "tools/spare_grid.h"
+#include "tools/text_tool.h"
 
 namespace kelta {
 
@@ -138,6 +141,25 @@ After CircleCommand() {
   return After::GoOn;
 }
 
+After TextCommand() {
+  ShowHelp(7);
+  RunTextTool();
+  SetMousePos(text_tool.ReturnPoint.x, text_tool.ReturnPoint.y);
+  ShowHelp(1);
+  return After::GoOn;
+}
+
+After MoveOrCopy(bool move) {
+  help.MoveMode = move;
+  RunMoveCopyTool();
+  ShowHelp(1);
+  ResetMouse();
+  return After::GoOn;
+}
+
+After MoveCommand() { return MoveOrCopy(true); }
+After CopyCommand() { return MoveOrCopy(false); }
+
 After SaveIconCommand() {
   SaveIcon();
   return After::GoOn;
@@ -170,6 +192,9 @@ const Command kCommands[] = {
     {scan::R, true, {557, 398, 618, 412}, RectangleCommand},
     {scan::D, true, {495, 398, 556, 412}, DrawLineCommand},
     {scan::C, true, {495, 412, 556, 426}, CircleCommand},
+    {scan::T, true, {557, 412, 618, 426}, TextCommand},
+    {scan::M, true, {495, 426, 556, 440}, MoveCommand},
+    {scan::I, true, {557, 426, 618, 440}, CopyCommand},
     {scan::N, true, kNewIconButton, NewIcon},
     {scan::S, true, {557, 440, 618, 454}, SaveIconCommand},
     {scan::L, true, {495, 440, 556, 454}, LoadIconCommand},
@@ -375,6 +400,8 @@ void ResetProgramState() {
   help.reset();
   intro.reset();
   picking.reset();
+  text_tool.reset();
+  spare.reset();
 }
 
 } // namespace kelta

@@ -14,6 +14,8 @@ struct Spare {
 };
 extern Spare spare;
 
-inline uint8_t& SpareCell(int column, int row) { return spare.SpareGrid[column * kGridSide + row]; }
+inline uint8_t& SpareCell(int column, int row) {
+  return spare.SpareGrid[column * kGridSide + row];
+}
 
 } // namespace kelta

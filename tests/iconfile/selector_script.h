@@ -45,19 +45,21 @@ inline void WriteHost(const fs::path& path, const Bytes& bytes) {
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// The 766 bytes of an icon of one colour with one other cell, in file palette order
-// (light grey 7 and white 15 keep their numbers, blue 1 is index 4, red 4 is index 1).
-inline Bytes IconOf(uint8_t file_index, int column = 0, int row = 0, uint8_t cell_index = 0) {
+// The 766 bytes of an icon file whose cell (column, row) has the screen colour color(c, r).
+template <typename ColorOf>
+Bytes IconFile(ColorOf color) {
   Bytes bytes(IconFileHeader, IconFileHeader + kIconFileHeaderSize);
   for (int r = 32; r >= 1; --r) {
     for (int c = 1; c <= 31; c += 2) {
-      uint8_t left = (c == column && r == row) ? cell_index : file_index;
-      uint8_t right = (c + 1 == column && r == row) ? cell_index : file_index;
-      bytes.push_back(static_cast<uint8_t>(left << 4 | right));
+      bytes.push_back(static_cast<uint8_t>(MapColorOrder(color(c, r)) << 4 |
+                                           MapColorOrder(color(c + 1, r))));
     }
   }
   bytes.resize(kIconFileSize, 0);
   return bytes;
 }
+
+// A picture every cell of which tells where it is.
+inline uint8_t Stripes(int column, int row) { return static_cast<uint8_t>((column + 2 * row) % 15); }
 
 } // namespace kelta::testing

@@ -94,12 +94,9 @@ TEST_P(LineWithTheMouse, PaintsTheSampledCellsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Ends, LineWithTheMouse, ::testing::ValuesIn(kLineCases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// The keyboard cursor moved to (5, 5) by the main loop before the tool starts.
+// The keyboard cursor moved to (5, 5) by the main loop before the tool starts, by 2.1 s.
 void CursorToFiveFive(ScriptBackend& script) {
-  for (int i = 0; i < 4; ++i) {
-    script.At(0.5 + 0.2 * i).Key(scan::Right, 0.04);
-    script.At(1.3 + 0.2 * i).Key(scan::Down, 0.04);
-  }
+  testing::MoveCursor(script, 0.5, 4, 4);
 }
 
 TEST(LineWithTheKeyboard, AShiftStillHeldAtTheNextStepEndsTheLineOnTheSameCell) {

@@ -75,15 +75,57 @@ inline Cells Sorted(Cells cells) {
   return cells;
 }
 
-// Every cell shows on the canvas and in the real-size view what IconGrid holds.
+// Every cell shows what IconGrid holds in its whole interior and in the real-size view, and
+// every grid line is black: no band, box or frame is left behind. The cursor's cell is only
+// sampled where its mark never reaches.
 inline bool ViewsMatchGrid() {
+  const CellPos cursor = canvas.CanvasCursor;
   for (int c = 1; c <= 32; ++c) {
     for (int r = 1; r <= 32; ++r) {
-      if (ShownCell(c, r) != GridCell(c, r)) return false;
+      const bool marked = c == cursor.column && r == cursor.row;
       if (PagePixel(0, 572 + c, 55 + r) != GridCell(c, r)) return false;
+      for (int y = 14 * r + 2; y <= 14 * r + 14; ++y) {
+        for (int x = 14 * c + 17; x <= 14 * c + 29; ++x) {
+          if (marked && !(x == 14 * c + 17 && y == 14 * r + 3)) continue;
+          if (PagePixel(0, x, y) != GridCell(c, r)) return false;
+        }
+      }
+    }
+  }
+  auto on_mark = [&cursor](int x, int y) {
+    int x0 = 14 * cursor.column + 16, y0 = 14 * cursor.row + 1;
+    return x >= x0 && x <= x0 + 14 && y >= y0 && y <= y0 + 14;
+  };
+  for (int k = 0; k <= 32; ++k) {
+    for (int t = 15; t <= 463; ++t) {
+      if (!on_mark(30 + 14 * k, t) && PagePixel(0, 30 + 14 * k, t) != 0) return false;
+      if (!on_mark(t + 15, 15 + 14 * k) && PagePixel(0, t + 15, 15 + 14 * k) != 0) return false;
     }
   }
   return true;
+}
+
+// Arrow taps for the main loop, spaced so that its arrow throttle sees each one; answers the
+// time after the last.
+inline double MoveCursor(ScriptBackend& script, double at, int columns, int rows) {
+  for (int i = 0; i < columns; ++i, at += 0.2)
+    script.At(at).Key(scan::Right, 0.04);
+  for (int i = 0; i < rows; ++i, at += 0.2)
+    script.At(at).Key(scan::Down, 0.04);
+  return at;
+}
+
+// Cells given their colours before the script starts (IconModified left false).
+inline void Paint(ScriptBackend& script,
+                  const std::vector<std::pair<std::pair<int, int>, uint8_t>>& cells) {
+  script.At(0.4).Check([cells] {
+    for (const auto& [cell, color] : cells)
+      GridCell(cell.first, cell.second) = color;
+    RedrawCells(1, 1, 32, 32);
+    if (!main_loop.PointerOnCanvas) {
+      DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
+    }
+  });
 }
 
 // Pixels that differ between two page copies.

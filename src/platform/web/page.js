@@ -1,0 +1,569 @@
+// The page side of Kelta's browser backend, bundled ahead of the program (--pre-js). It
+// turns DOM input into the PC's host events (scan code set 1 by key position, typed
+// characters in code page 437, mouse buttons and moves in screen pixels), shows frames on
+// the canvas, keeps drive C: in IndexedDB, and offers upload, download and restart.
+'use strict';
+
+var KeltaPage = (function () {
+  const WIDTH = 640;
+  const HEIGHT = 480;
+  const ROOT = '/kelta';
+  const KIND = { KeyDown: 0, KeyUp: 1, TypedChar: 2, MouseMove: 3, MouseButtons: 4, Close: 6 };
+  const MAX_UPLOAD_BYTES = 1 << 20; // icons are 766 bytes; this keeps storage sane
+
+  // KeyboardEvent.code (a key position, whatever the layout) to the set-1 make code and the
+  // extended flag (the keys that a PC keyboard sends after a 224 prefix). Keys the PC did not
+  // have are left out, so they never pose as letter keys and run commands.
+  const KEYS = {};
+  function keys(extended, table) {
+    for (const code in table) KEYS[code] = { scan: table[code], extended: extended };
+  }
+  keys(false, {
+    Escape: 1, Digit1: 2, Digit2: 3, Digit3: 4, Digit4: 5, Digit5: 6, Digit6: 7, Digit7: 8,
+    Digit8: 9, Digit9: 10, Digit0: 11, Minus: 12, Equal: 13, Backspace: 14, Tab: 15,
+    KeyQ: 16, KeyW: 17, KeyE: 18, KeyR: 19, KeyT: 20, KeyY: 21, KeyU: 22, KeyI: 23, KeyO: 24,
+    KeyP: 25, BracketLeft: 26, BracketRight: 27, Enter: 28, ControlLeft: 29, KeyA: 30,
+    KeyS: 31, KeyD: 32, KeyF: 33, KeyG: 34, KeyH: 35, KeyJ: 36, KeyK: 37, KeyL: 38,
+    Semicolon: 39, Quote: 40, Backquote: 41, ShiftLeft: 42, Backslash: 43, KeyZ: 44,
+    KeyX: 45, KeyC: 46, KeyV: 47, KeyB: 48, KeyN: 49, KeyM: 50, Comma: 51, Period: 52,
+    Slash: 53, ShiftRight: 54, NumpadMultiply: 55, AltLeft: 56, Space: 57, CapsLock: 58,
+    F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
+    NumLock: 69, ScrollLock: 70, Numpad7: 71, Numpad8: 72, Numpad9: 73, NumpadSubtract: 74,
+    Numpad4: 75, Numpad5: 76, Numpad6: 77, NumpadAdd: 78, Numpad1: 79, Numpad2: 80,
+    Numpad3: 81, Numpad0: 82, NumpadDecimal: 83, IntlBackslash: 86, F11: 87, F12: 88,
+    KanaMode: 112, IntlRo: 115, Convert: 121, NonConvert: 123, IntlYen: 125, NumpadComma: 126,
+  });
+  keys(true, {
+    NumpadEnter: 28, ControlRight: 29, NumpadDivide: 53, PrintScreen: 55, AltRight: 56,
+    Home: 71, ArrowUp: 72, PageUp: 73, ArrowLeft: 75, ArrowRight: 77, End: 79, ArrowDown: 80,
+    PageDown: 81, Insert: 82, Delete: 83, MetaLeft: 91, MetaRight: 92, OSLeft: 91,
+    OSRight: 92, ContextMenu: 93,
+  });
+  const MODIFIERS = new Set([
+    'ShiftLeft', 'ShiftRight', 'ControlLeft', 'ControlRight', 'AltLeft', 'AltRight',
+    'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'ContextMenu', 'CapsLock', 'NumLock',
+    'ScrollLock', 'PrintScreen',
+  ]);
+  // The browser keeps these: full screen and the developer tools.
+  const BROWSER_KEYS = new Set(['F11', 'F12']);
+
+  // Code page 437, bytes 128..255, as Unicode code points.
+  const CP437_HIGH = [
+    0xC7, 0xFC, 0xE9, 0xE2, 0xE4, 0xE0, 0xE5, 0xE7, 0xEA, 0xEB, 0xE8, 0xEF, 0xEE, 0xEC, 0xC4,
+    0xC5, 0xC9, 0xE6, 0xC6, 0xF4, 0xF6, 0xF2, 0xFB, 0xF9, 0xFF, 0xD6, 0xDC, 0xA2, 0xA3, 0xA5,
+    0x20A7, 0x192, 0xE1, 0xED, 0xF3, 0xFA, 0xF1, 0xD1, 0xAA, 0xBA, 0xBF, 0x2310, 0xAC, 0xBD,
+    0xBC, 0xA1, 0xAB, 0xBB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C,
+    0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A,
+    0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x3B1, 0xDF, 0x393, 0x3C0, 0x3A3,
+    0x3C3, 0xB5, 0x3C4, 0x3A6, 0x398, 0x3A9, 0x3B4, 0x221E, 0x3C6, 0x3B5, 0x2229, 0x2261,
+    0xB1, 0x2265, 0x2264, 0x2320, 0x2321, 0xF7, 0x2248, 0xB0, 0x2219, 0xB7, 0x221A, 0x207F,
+    0xB2, 0x25A0, 0xA0,
+  ];
+  const FROM_CP437 = new Map(CP437_HIGH.map((cp, i) => [cp, 128 + i]));
+
+  function cp437(codePoint) {
+    if (codePoint >= 32 && codePoint < 127) return codePoint;
+    const byte = FROM_CP437.get(codePoint);
+    return byte === undefined ? -1 : byte;
+  }
+
+  function textOfCp437(bytes) {
+    let text = '';
+    for (const b of bytes) {
+      text += String.fromCodePoint(b >= 128 ? CP437_HIGH[b - 128] : b < 32 ? 0x20 : b);
+    }
+    return text;
+  }
+
+  const queue = []; // host event records for the program, oldest first
+  let waiter = null; // ends the program's current sleep
+  const held = new Map(); // key code -> its PC key, while down
+  let buttons = 0;
+  let dragging = false; // a press began on the canvas
+  let lastX = -1;
+  let lastY = -1;
+  let running = false;
+  let displayOpen = false;
+  const textLines = [];
+
+  let el = {}; // the page's elements
+  let context = null;
+  let image = null;
+
+  function push(kind, fields) {
+    const f = fields || {};
+    queue.push([kind, f.scan | 0, f.extended ? 1 : 0, f.repeat ? 1 : 0, f.ch | 0,
+                f.buttons | 0, f.x | 0, f.y | 0]);
+    if (waiter) waiter();
+  }
+
+  // ---- Keyboard ----
+
+  function isFormControl(target) {
+    return target && target !== document.body && target !== el.canvas &&
+           /^(INPUT|BUTTON|SELECT|TEXTAREA|A|SUMMARY)$/.test(target.tagName);
+  }
+
+  // What a key press puts into the BIOS type-ahead buffer: { ch, scan } or null.
+  function typing(e, key) {
+    const scan = key ? key.scan : 0;
+    const ctrl = (held.has('ControlLeft') || held.has('ControlRight')) &&
+                 !e.getModifierState('AltGraph');
+    const alt = held.has('AltLeft'); // the right Alt is AltGr on many layouts
+    switch (e.code) {
+      case 'Escape': return { ch: 27, scan: scan };
+      case 'Enter': case 'NumpadEnter': return { ch: ctrl ? 10 : 13, scan: scan };
+      case 'Backspace': return { ch: ctrl ? 127 : 8, scan: scan };
+      case 'Tab': return { ch: e.shiftKey ? 0 : 9, scan: scan };
+      case 'Space': return { ch: 32, scan: scan };
+    }
+    if (MODIFIERS.has(e.code)) return null;
+    if (key && /^F([1-9]|1[0-2])$/.test(e.code)) return { ch: 0, scan: scan };
+    if (key && key.extended && scan >= 71 && scan <= 83) return { ch: 0, scan: scan };
+    // The keypad's navigation keys while Num Lock is off.
+    if (/^Numpad[0-9]$|^NumpadDecimal$/.test(e.code) && e.key.length > 1) {
+      return { ch: 0, scan: scan };
+    }
+    const letter = /^[a-zA-Z]$/.test(e.key);
+    if (ctrl && !alt) {
+      return letter ? { ch: e.key.toLowerCase().charCodeAt(0) & 31, scan: scan } : null;
+    }
+    if (alt && !ctrl) {
+      if (/^Key[A-Z]$/.test(e.code)) return { ch: 0, scan: scan };
+      if (scan >= 2 && scan <= 13) return { ch: 0, scan: scan + 118 };
+      return null;
+    }
+    const chars = Array.from(e.key);
+    if (chars.length !== 1) return null; // "Dead", "Unidentified", names of special keys
+    const ch = cp437(chars[0].codePointAt(0));
+    return ch < 0 ? null : { ch: ch, scan: scan };
+  }
+
+  function keepsDefault(e, key) {
+    if (!key || BROWSER_KEYS.has(e.code) || e.metaKey) return true;
+    // Browser shortcuts stay (reload, new tab ...); Kelta itself uses Ctrl only with
+    // Backspace in its name fields.
+    const ctrlCombo = e.ctrlKey && !e.getModifierState('AltGraph') &&
+                      !MODIFIERS.has(e.code) && e.code !== 'Backspace';
+    return ctrlCombo;
+  }
+
+  function onKeyDown(e) {
+    if (!running || isFormControl(e.target) || e.isComposing || e.keyCode === 229) return;
+    const key = KEYS[e.code];
+    if (key) {
+      held.set(e.code, key);
+      push(KIND.KeyDown, { scan: key.scan, extended: key.extended, repeat: e.repeat });
+    }
+    const typed = typing(e, key);
+    if (typed) push(KIND.TypedChar, typed);
+    if (!keepsDefault(e, key)) e.preventDefault();
+  }
+
+  function onKeyUp(e) {
+    const key = held.get(e.code);
+    if (!key) return;
+    held.delete(e.code);
+    push(KIND.KeyUp, { scan: key.scan, extended: key.extended });
+    if (!keepsDefault(e, key)) e.preventDefault();
+  }
+
+  // ---- Mouse ----
+
+  function screenPoint(e) {
+    const r = el.canvas.getBoundingClientRect();
+    return {
+      x: Math.floor((e.clientX - r.left) * WIDTH / r.width),
+      y: Math.floor((e.clientY - r.top) * HEIGHT / r.height),
+    };
+  }
+
+  function moveTo(p) {
+    if (p.x === lastX && p.y === lastY) return;
+    lastX = p.x;
+    lastY = p.y;
+    push(KIND.MouseMove, p);
+  }
+
+  function setButtons(mask) {
+    if (mask === buttons) return;
+    buttons = mask;
+    push(KIND.MouseButtons, { buttons: mask });
+  }
+
+  // Pointer buttons come in the PC's bit order: 1 left, 2 right, 4 middle.
+  function onPointerDown(e) {
+    if (!running) return;
+    e.preventDefault();
+    if (document.activeElement && document.activeElement !== el.canvas) {
+      document.activeElement.blur();
+    }
+    el.canvas.focus({ preventScroll: true });
+    if (el.canvas.setPointerCapture) {
+      try { el.canvas.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
+    }
+    dragging = true;
+    moveTo(screenPoint(e));
+    setButtons(e.buttons & 7);
+  }
+
+  function onPointerMove(e) {
+    if (!running) return;
+    const over = e.target === el.canvas;
+    if (!over && !dragging) return;
+    moveTo(screenPoint(e));
+    // A second button pressed or released during a drag comes as a move.
+    if (dragging) setButtons(e.buttons & 7);
+  }
+
+  function onPointerUp(e) {
+    if (!dragging) return;
+    moveTo(screenPoint(e));
+    setButtons(e.buttons & 7);
+    if (buttons === 0) dragging = false;
+  }
+
+  // Focus gone: nothing will report the releases, so make them now, or a key would stay held.
+  function releaseAll() {
+    held.forEach(function (key) { push(KIND.KeyUp, { scan: key.scan, extended: key.extended }); });
+    held.clear();
+    dragging = false;
+    setButtons(0);
+  }
+
+  // ---- Display ----
+
+  function fitCanvas() {
+    // The largest whole number of device pixels per screen pixel that fits, so every pixel
+    // of the PC's screen is the same size on the display.
+    const ratio = window.devicePixelRatio || 1;
+    const spare = el.controls ? el.controls.offsetHeight + 24 : 64;
+    const width = Math.max(0, window.innerWidth - 16) * ratio;
+    const height = Math.max(0, window.innerHeight - spare) * ratio;
+    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
+    el.stage.style.width = (WIDTH * scale / ratio) + 'px';
+    el.stage.style.height = (HEIGHT * scale / ratio) + 'px';
+  }
+
+  function showText() {
+    el.text.textContent = textLines.join('\n');
+  }
+
+  function openDisplay() {
+    if (!context) return false;
+    displayOpen = true;
+    textLines.length = 0;
+    el.text.hidden = true;
+    return true;
+  }
+
+  function closeDisplay() {
+    displayOpen = false;
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, WIDTH, HEIGHT);
+    showText();
+    el.text.hidden = false;
+  }
+
+  function present(rgba) {
+    image.data.set(rgba);
+    context.putImageData(image, 0, 0);
+  }
+
+  function writeText(bytes) {
+    const line = textOfCp437(bytes);
+    console.log(line);
+    textLines.push(line);
+    if (textLines.length > 25) textLines.shift(); // the text screen's 25 rows
+    if (!displayOpen) showText();
+  }
+
+  // ---- Drive C: in IndexedDB ----
+
+  const storage = { available: false, busy: false, again: false, scheduled: false,
+                    settledWaiters: [] };
+
+  function setStatus(text) {
+    if (el.status) el.status.textContent = text;
+  }
+
+  function settled() {
+    return !storage.busy && !storage.scheduled;
+  }
+
+  function syncNow() {
+    storage.scheduled = false;
+    if (storage.busy) {
+      storage.again = true;
+      return;
+    }
+    storage.busy = true;
+    FS.syncfs(false, function (err) {
+      storage.busy = false;
+      if (err) setStatus('Could not save to the browser\'s storage: ' + err);
+      if (storage.again) {
+        storage.again = false;
+        syncNow();
+        return;
+      }
+      if (!err) setStatus('Drive C: is kept in this browser.');
+      refreshDownloads();
+      const waiters = storage.settledWaiters.splice(0);
+      for (const w of waiters) w();
+    });
+  }
+
+  // Called on every change under drive C:; one sync covers all changes of a program step,
+  // since the timer runs only once the program sleeps.
+  function changed(path) {
+    if (!storage.available || typeof path !== 'string' || !path.startsWith(ROOT + '/')) return;
+    if (storage.scheduled) return;
+    storage.scheduled = true;
+    setTimeout(syncNow, 0);
+  }
+
+  function watchFileSystem() {
+    const wrap = function (name, pathOf) {
+      const original = FS[name];
+      FS[name] = function () {
+        const result = original.apply(FS, arguments);
+        changed(pathOf.apply(null, arguments));
+        return result;
+      };
+    };
+    const WRITE_MODES = 3; // O_WRONLY | O_RDWR
+    wrap('close', function (stream) { return stream && (stream.flags & WRITE_MODES) ? stream.path : null; });
+    wrap('rename', function (from, to) { return to; });
+    wrap('unlink', function (path) { return path; });
+    wrap('rmdir', function (path) { return path; });
+    wrap('mkdir', function (path) { return path; });
+    wrap('truncate', function (path) { return typeof path === 'string' ? path : null; });
+  }
+
+  function mountDrive() {
+    FS.mkdir(ROOT);
+    try {
+      FS.mount(IDBFS, {}, ROOT);
+    } catch (err) {
+      setStatus('The browser\'s storage is not available: files last only while the page is open.');
+      return;
+    }
+    addRunDependency('kelta-drive');
+    FS.syncfs(true, function (err) {
+      if (err) {
+        setStatus('The browser\'s storage is not available: files last only while the page is open.');
+      } else {
+        storage.available = true;
+        setStatus('Drive C: is kept in this browser.');
+      }
+      watchFileSystem();
+      refreshDownloads();
+      removeRunDependency('kelta-drive');
+    });
+  }
+
+  function listFiles(dir, out) {
+    let names = [];
+    try { names = FS.readdir(dir); } catch (err) { return out; }
+    names.sort();
+    for (const name of names) {
+      if (name === '.' || name === '..' || name.startsWith('.kelta-save-')) continue;
+      const path = dir + '/' + name;
+      let stat;
+      try { stat = FS.stat(path); } catch (err) { continue; }
+      if (FS.isDir(stat.mode)) listFiles(path, out);
+      else if (FS.isFile(stat.mode)) out.push(path);
+    }
+    return out;
+  }
+
+  function dosName(path) {
+    return 'C:' + path.slice(ROOT.length).replace(/\//g, '\\');
+  }
+
+  function refreshDownloads() {
+    if (!el.downloads || typeof FS === 'undefined') return;
+    const files = listFiles(ROOT, []);
+    el.downloads.replaceChildren();
+    for (const path of files) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = '#';
+      link.textContent = dosName(path);
+      link.addEventListener('click', function (e) {
+        e.preventDefault();
+        download(path);
+      });
+      item.appendChild(link);
+      el.downloads.appendChild(item);
+    }
+    el.noFiles.hidden = files.length > 0;
+  }
+
+  function download(path) {
+    let data;
+    try { data = FS.readFile(path); } catch (err) { return; }
+    const url = URL.createObjectURL(new Blob([data], { type: 'application/octet-stream' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = path.slice(path.lastIndexOf('/') + 1);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
+  }
+
+  // A name from the user's disk, as a file name in one directory: no separators, no control
+  // characters, not "." or "..".
+  function safeName(name) {
+    const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f]/g, '');
+    if (base === '' || /^\.+$/.test(base) || base.length > 255) return null;
+    return base;
+  }
+
+  async function upload(fileList) {
+    const dir = UTF8ToString(Module._kelta_web_upload_dir());
+    for (const file of Array.from(fileList)) {
+      const name = safeName(file.name);
+      if (!name) continue;
+      if (file.size > MAX_UPLOAD_BYTES) {
+        setStatus(name + ' is too large for an icon (' + file.size + ' bytes).');
+        continue;
+      }
+      const path = dir + '/' + name;
+      if (FS.analyzePath(path).exists &&
+          !window.confirm('Replace ' + dosName(path) + '?')) continue;
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      try {
+        FS.writeFile(path, bytes);
+        changed(path);
+        setStatus('Uploaded ' + dosName(path) + '.');
+      } catch (err) {
+        setStatus('Could not put ' + name + ' on drive C:.');
+      }
+    }
+    refreshDownloads();
+  }
+
+  // ---- Start and end ----
+
+  let restart = null;
+
+  function ended(code) {
+    running = false;
+    releaseAll();
+    queue.length = 0;
+    el.endedCode.textContent = code === 0 ? '' : ' (exit code ' + code + ')';
+    el.ended.hidden = false;
+    document.body.dataset.state = 'ended';
+    el.again.focus();
+    return new Promise(function (resolve) {
+      restart = function () {
+        restart = null;
+        el.ended.hidden = true;
+        queue.length = 0;
+        held.clear();
+        buttons = 0;
+        lastX = lastY = -1;
+        running = true;
+        document.body.dataset.state = 'running';
+        el.canvas.focus({ preventScroll: true });
+        resolve();
+      };
+    });
+  }
+
+  function init() {
+    const byId = function (id) { return document.getElementById(id); };
+    el = {
+      stage: byId('stage'), canvas: byId('screen'), text: byId('text-screen'),
+      controls: byId('controls'), status: byId('status'), upload: byId('upload'),
+      uploadButton: byId('upload-button'), downloads: byId('downloads'),
+      noFiles: byId('no-files'), ended: byId('ended'), endedCode: byId('ended-code'),
+      again: byId('again'),
+    };
+    if (!el.canvas) return;
+    context = el.canvas.getContext('2d', { alpha: false });
+    image = context.createImageData(WIDTH, HEIGHT);
+    context.fillStyle = '#000';
+    context.fillRect(0, 0, WIDTH, HEIGHT);
+
+    window.addEventListener('keydown', onKeyDown);
+    window.addEventListener('keyup', onKeyUp);
+    window.addEventListener('blur', releaseAll);
+    el.canvas.addEventListener('pointerdown', onPointerDown);
+    window.addEventListener('pointermove', onPointerMove);
+    window.addEventListener('pointerup', onPointerUp);
+    window.addEventListener('pointercancel', releaseAll);
+    el.canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
+    el.canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    window.addEventListener('resize', fitCanvas);
+    window.addEventListener('beforeunload', function (e) {
+      if (running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) {
+        e.preventDefault();
+        e.returnValue = '';
+      }
+    });
+    el.uploadButton.addEventListener('click', function () { el.upload.click(); });
+    el.upload.addEventListener('change', function () {
+      upload(el.upload.files).finally(function () { el.upload.value = ''; });
+    });
+    el.again.addEventListener('click', function () { if (restart) restart(); });
+    fitCanvas();
+    running = true;
+    document.body.dataset.state = 'running';
+    el.canvas.focus({ preventScroll: true });
+  }
+
+  return {
+    init: init,
+    mountDrive: mountDrive,
+    openDisplay: openDisplay,
+    closeDisplay: closeDisplay,
+    present: present,
+    writeText: writeText,
+    pending: function () { return queue.length; },
+    takeEvent: function () { return queue.shift(); },
+    // Sleeps until an event arrives or ms have passed; answers 1 when woken by an event.
+    wait: function (ms) {
+      return new Promise(function (resolve) {
+        if (queue.length) {
+          resolve(1);
+          return;
+        }
+        const timer = setTimeout(function () {
+          waiter = null;
+          resolve(0);
+        }, ms);
+        waiter = function () {
+          waiter = null;
+          clearTimeout(timer);
+          resolve(1);
+        };
+      });
+    },
+    ended: ended,
+    // For tests and the curious: the files of drive C: and a promise that storage is in step.
+    files: function () { return listFiles(ROOT, []).map(dosName); },
+    settled: function () {
+      return new Promise(function (resolve) {
+        if (settled()) resolve();
+        else storage.settledWaiters.push(resolve);
+      });
+    },
+  };
+})();
+
+// The generated code defines Module before this script.
+Module.preRun = (Module.preRun || []).concat([function () {
+  KeltaPage.init();
+  KeltaPage.mountDrive();
+}]);
+Module.onAbort = function (what) {
+  const status = document.getElementById('status');
+  if (status) status.textContent = 'Kelta stopped with an error: ' + what;
+  document.body.dataset.state = 'failed';
+};
+window.kelta = KeltaPage;

@@ -1,0 +1,168 @@
+// The browser backend. Everything that touches the DOM lives in the page's script; the calls
+// here are thin. Sleeping unwinds the program (Asyncify) and hands control back to the
+// browser, which then delivers input, paints the canvas and runs the storage syncs.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+
+namespace kelta {
+
+namespace {
+
+// The page's event records: kind, scan, extended, repeat, ch, buttons, x, y.
+constexpr int kEventFields = 8;
+static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
+                  static_cast<int>(HostEventKind::KeyUp) == 1 &&
+                  static_cast<int>(HostEventKind::TypedChar) == 2 &&
+                  static_cast<int>(HostEventKind::MouseMove) == 3 &&
+                  static_cast<int>(HostEventKind::MouseButtons) == 4 &&
+                  static_cast<int>(HostEventKind::Close) == 6,
+              "page.js numbers the event kinds the same way");
+
+constexpr double kRefreshMs = 1000.0 / 60.0;
+constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
+
+} // namespace
+
+// clang-format off
+EM_JS(int, kelta_page_open_display, (), { return KeltaPage.openDisplay() ? 1 : 0; });
+EM_JS(void, kelta_page_close_display, (), { KeltaPage.closeDisplay(); });
+EM_JS(void, kelta_page_present, (const uint8_t* rgba), {
+  KeltaPage.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+});
+EM_JS(int, kelta_page_take_event, (int32_t* out), {
+  const event = KeltaPage.takeEvent();
+  if (!event) return 0;
+  HEAP32.set(event, out >> 2);
+  return 1;
+});
+EM_JS(int, kelta_page_pending, (), { return KeltaPage.pending(); });
+EM_ASYNC_JS(int, kelta_page_wait, (double ms), { return await KeltaPage.wait(ms); });
+EM_JS(void, kelta_page_write_text, (const uint8_t* bytes, int length), {
+  KeltaPage.writeText(HEAPU8.slice(bytes, bytes + length));
+});
+EM_ASYNC_JS(void, kelta_page_wait_restart, (int code), { await KeltaPage.ended(code); });
+// clang-format on
+
+WebBackend::WebBackend() : rgba_(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 255) {}
+
+// ---- Display ----
+
+bool WebBackend::OpenDisplay() { return kelta_page_open_display() != 0; }
+
+void WebBackend::CloseDisplay() { kelta_page_close_display(); }
+
+void WebBackend::Present(const uint32_t* frame) {
+  uint8_t* out = rgba_.data();
+  for (size_t i = 0; i < static_cast<size_t>(kScreenWidth) * kScreenHeight; ++i) {
+    const uint32_t pixel = frame[i];
+    out[4 * i] = static_cast<uint8_t>(pixel >> 16);
+    out[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
+    out[4 * i + 2] = static_cast<uint8_t>(pixel);
+  }
+  kelta_page_present(out);
+  presented_since_wait_ = true;
+}
+
+// ---- Input and time ----
+
+bool WebBackend::PollEvent(HostEvent& event) {
+  int32_t fields[kEventFields] = {};
+  if (kelta_page_take_event(fields) == 0) return false;
+  event = {};
+  event.kind = static_cast<HostEventKind>(fields[0]);
+  event.scan = static_cast<uint8_t>(fields[1]);
+  event.extended = fields[2] != 0;
+  event.repeat = fields[3] != 0;
+  event.ch = static_cast<uint8_t>(fields[4]);
+  event.buttons = static_cast<uint16_t>(fields[5]);
+  event.x = fields[6];
+  event.y = fields[7];
+  return true;
+}
+
+void WebBackend::WaitForEvent(uint32_t timeout_us) {
+  if (kelta_page_pending() != 0) {
+    quiet_waits_ = 0;
+    return;
+  }
+  // Nothing can arrive without yielding, and a yield costs a timer turn of the browser, so
+  // a zero wait is a plain return.
+  if (timeout_us == 0) return;
+  if (presented_since_wait_) quiet_waits_ = 0;
+  presented_since_wait_ = false;
+  double ms = timeout_us / 1000.0;
+  if (++quiet_waits_ > kQuietWaits) {
+    // Nothing is happening: sleep to the next display refresh. Input still ends the wait at
+    // once; only loops that watch the clock see its time in refresh-sized steps.
+    const double to_refresh = kRefreshMs - std::fmod(emscripten_get_now(), kRefreshMs);
+    ms = std::max(ms, to_refresh);
+  }
+  if (kelta_page_wait(ms) != 0) quiet_waits_ = 0;
+}
+
+uint64_t WebBackend::MonotonicMicros() {
+  return static_cast<uint64_t>(emscripten_get_now() * 1000.0);
+}
+
+uint64_t WebBackend::TimeOfDayMicros() {
+  timeval now = {};
+  gettimeofday(&now, nullptr);
+  const time_t seconds = now.tv_sec;
+  tm local = {};
+  localtime_r(&seconds, &local);
+  const uint64_t second_of_day = static_cast<uint64_t>(local.tm_hour) * 3600 +
+                                 static_cast<uint64_t>(local.tm_min) * 60 +
+                                 static_cast<uint64_t>(std::min(local.tm_sec, 59));
+  return second_of_day * 1000000 + static_cast<uint64_t>(now.tv_usec);
+}
+
+void WebBackend::WarpPointer(int /*x*/, int /*y*/) {
+  // A page cannot move the user's pointer; the PC's pointer moves alone until the next
+  // host move brings it back under the host pointer.
+}
+
+// ---- Host services ----
+
+std::string WebBackend::HostRoot() { return kWebDriveRoot; }
+
+std::string WebBackend::HostCurrentDir() {
+  std::string buffer(256, '\0');
+  while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+    if (errno != ERANGE) return HostRoot();
+    buffer.resize(buffer.size() * 2);
+  }
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  return buffer;
+}
+
+std::string WebBackend::OwnExecutable() { return kWebOwnFile; }
+
+std::optional<std::string> WebBackend::GetEnv(std::string_view /*name*/) {
+  return std::nullopt; // a page has no environment
+}
+
+void WebBackend::WriteText(std::string_view line) {
+  kelta_page_write_text(reinterpret_cast<const uint8_t*>(line.data()),
+                        static_cast<int>(line.size()));
+}
+
+void WebBackend::RunProgram(const std::string& /*host_path*/) {
+  // No program can be run from a page: the run fails, and the caller restores the editor as
+  // it does whenever the interpreter cannot be started.
+  WriteText("There is no command interpreter in the browser.");
+}
+
+void WebBackend::WaitForRestart(int exit_code) {
+  kelta_page_wait_restart(exit_code);
+  quiet_waits_ = 0;
+}
+
+} // namespace kelta

@@ -1,0 +1,55 @@
+// The browser backend: Kelta's PC shown on a <canvas> in a web page. The page's script
+// (page.js) turns DOM events into host events and queues them; this side takes them out one
+// at a time, shows finished frames on the canvas and sleeps by yielding to the browser, which
+// is the only time new events can arrive. Drive C: is an in-page file system kept in the
+// browser's storage.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+
+namespace kelta {
+
+// The in-page directory shown as drive C: (kept in IndexedDB by the page) and the program's
+// own file, which carries the intro's pictures.
+inline constexpr const char* kWebDriveRoot = "/kelta";
+inline constexpr const char* kWebOwnFile = "/kelta.exe";
+
+class WebBackend : public Backend {
+public:
+  WebBackend();
+
+  bool OpenDisplay() override;
+  void CloseDisplay() override;
+  void Present(const uint32_t* frame) override;
+
+  bool PollEvent(HostEvent& event) override;
+  void WaitForEvent(uint32_t timeout_us) override;
+  uint64_t MonotonicMicros() override;
+  uint64_t TimeOfDayMicros() override;
+  void WarpPointer(int x, int y) override;
+
+  std::string HostRoot() override;
+  std::string HostCurrentDir() override;
+  std::string OwnExecutable() override;
+  std::optional<std::string> GetEnv(std::string_view name) override;
+  void WriteText(std::string_view line) override;
+  void RunProgram(const std::string& host_path) override;
+
+  // Tells the page the program has ended and sleeps until the user asks to start again.
+  void WaitForRestart(int exit_code);
+
+private:
+  std::vector<uint8_t> rgba_; // the frame as the canvas takes it: R, G, B, A bytes
+  // Waits in a row that found no event and showed no new frame: past a few, the wait
+  // stretches to a display refresh, since events end any wait at once anyway.
+  uint32_t quiet_waits_ = 0;
+  bool presented_since_wait_ = false;
+};
+
+} // namespace kelta

@@ -1,0 +1,188 @@
+// The move/copy tool: the sorted selection, the frame dragged with the mouse or the arrows
+// and kept on the canvas, and the block read whole before any of it is laid down.
+#include "tools/move_copy_tool.h"
+
+#include <utility>
+
+#include "canvas/icon_grid.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "presentation/help_panel.h"
+#include "shell/input.h"
+#include "shell/main_loop.h"
+#include "tools/point_picking.h"
+#include "tools/spare_grid.h"
+
+namespace kelta {
+
+namespace {
+
+constexpr uint8_t kTransparent = 16; // no colour: an image's white cell
+constexpr uint32_t kStepHundredths = 7;
+
+enum class LayDown : uint8_t { Bar, Image };
+
+struct Block {
+  int w = 0, h = 0;   // the frame's size in pixels
+  int c1 = 0, r1 = 0; // the source's top-left cell
+  int columns = 0, rows = 0;
+};
+
+ScreenPoint Pointer() {
+  return {input.MouseState.x, input.MouseState.y};
+}
+
+void SetPointer(int x, int y) {
+  input.MouseState.x = static_cast<uint16_t>(x);
+  input.MouseState.y = static_cast<uint16_t>(y);
+  SetMousePos(x, y);
+}
+
+// The frame has the pointer as its bottom-right corner.
+void DrawFrame(const Block& block, ScreenPoint p) {
+  Rectangle(p.x - block.w, p.y - block.h, p.x, p.y);
+}
+
+// Sorts the corners so that the pointer, the moving corner, is the bottom-right one.
+Block SortedSelection() {
+  ScreenPoint& a = picking.CornerA;
+  ScreenPoint& b = picking.CornerB;
+  int x = input.MouseState.x;
+  int y = input.MouseState.y;
+  if (a.x > b.x) {
+    x += a.x - b.x;
+    std::swap(a.x, b.x);
+  }
+  if (a.y > b.y) {
+    y += a.y - b.y;
+    std::swap(a.y, b.y);
+  }
+  SetPointer(x, y);
+  Block block;
+  block.w = b.x - a.x;
+  block.h = b.y - a.y;
+  block.c1 = CellColumnAt(a.x);
+  block.r1 = CellRowAt(a.y);
+  block.columns = CellColumnAt(b.x) - block.c1 + 1;
+  block.rows = CellRowAt(b.y) - block.r1 + 1;
+  return block;
+}
+
+// Top-left at or right of x 32 and at or below y 17, bottom-right at or left of x 476 and at
+// or above y 461; for a frame too big for that, the second rule wins.
+void KeepFrameOnCanvas(const Block& block) {
+  const MouseStateData& m = input.MouseState;
+  if (m.x < block.w + 32) SetPointer(block.w + 32, m.y);
+  if (m.x > 476) SetPointer(476, m.y);
+  if (m.y < block.h + 17) SetPointer(m.x, block.h + 17);
+  if (m.y > 461) SetPointer(m.x, 461);
+}
+
+void MoveFrameByKey(uint16_t code) {
+  const MouseStateData& m = input.MouseState;
+  if (code == scan::Up) SetPointer(m.x, m.y - 14);
+  if (code == scan::Left) SetPointer(m.x - 14, m.y);
+  if (code == scan::Down) SetPointer(m.x, m.y + 14);
+  if (code == scan::Right) SetPointer(m.x + 14, m.y);
+}
+
+// The frame follows the pointer or the arrows until a drop; answers false after Esc.
+bool DragFrame(const Block& block, LayDown& kind) {
+  MouseStateData& m = input.MouseState;
+  bool done = false;
+  bool paste = true;
+  bool key_was_down = false;
+  do {
+    FlushKeyboard();
+    // One step per 8 hundredths while a key is held. The wait comes before the key is read,
+    // as in the main loop: waiting after the step would let the second step of a tap follow
+    // the first at once, and one tap of an arrow would move the frame two cells.
+    if (key_was_down) WaitClockPast(main_loop.ArrowStamp, kStepHundredths);
+    input.ScanCode = ReadRawKey();
+    key_was_down = input.ScanCode < scan::Released;
+    if (key_was_down) main_loop.ArrowStamp = ClockHundredths();
+    const ScreenPoint prev = Pointer();
+    MoveFrameByKey(input.ScanCode);
+    ReadMouse();
+    KeepFrameOnCanvas(block);
+    if (Pointer() != prev) {
+      DrawFrame(block, prev);
+      DrawFrame(block, Pointer());
+    }
+    if (CheckEscape()) {
+      m.buttons = 0;
+      done = true;
+      paste = false;
+      SetWriteMode(XORPut);
+      SetColor(15);
+    }
+    if (m.buttons != 0) {
+      done = true;
+      kind = m.buttons == 1 ? LayDown::Bar : LayDown::Image;
+    }
+    if (input.ScanCode == scan::Enter) {
+      done = true;
+      kind = LayDown::Bar;
+    }
+    if (input.ScanCode == scan::Space) {
+      done = true;
+      kind = LayDown::Image;
+    }
+  } while (!(done && m.buttons == 0));
+  return paste;
+}
+
+void LayBlockDown(const Block& block, LayDown kind) {
+  const ScreenPoint p = Pointer();
+  const int dc = CellColumnAt(p.x - block.w);
+  const int dr = CellRowAt(p.y - block.h);
+  if (dc != block.c1 || dr != block.r1) canvas.IconModified = true;
+  // The whole block is read before any of it is put down, so an overlapping destination gets
+  // the block as it was.
+  for (int j = 1; j <= block.rows; ++j) {
+    for (int i = 1; i <= block.columns; ++i) {
+      const int c = block.c1 + i - 1;
+      const int r = block.r1 + j - 1;
+      const uint8_t v = GridCell(c, r);
+      SpareCell(i, j) = kind == LayDown::Image && v == kBlankColor ? kTransparent : v;
+      if (help.MoveMode) {
+        GridCell(c, r) = kBlankColor; // stored first: SetCell leaves IconModified alone
+        SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), kBlankColor);
+      }
+    }
+  }
+  for (int j = 1; j <= block.rows; ++j) {
+    for (int i = 1; i <= block.columns; ++i) {
+      const uint8_t v = SpareCell(i, j);
+      const int c = dc + i - 1;
+      const int r = dr + j - 1;
+      if (v == kTransparent || c < 1 || c > 32 || r < 1 || r > 32) continue;
+      GridCell(c, r) = v;
+      SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), v);
+    }
+  }
+}
+
+} // namespace
+
+void RunMoveCopyTool() {
+  HideMouse();
+  ShowHelp(3);
+  PickTwoCorners();
+  if (!picking.PickCancelled) {
+    const Block block = SortedSelection();
+    LayDown kind = LayDown::Bar;
+    const bool paste = DragFrame(block, kind);
+    DrawFrame(block, Pointer());
+    EndBandSettings();
+    if (paste) LayBlockDown(block, kind);
+    FlushKeyboard();
+    input.ScanCode = kNoCommand; // the keys used here are no commands of the main loop
+  }
+  ShowMouse();
+  if (!main_loop.PointerOnCanvas) {
+    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
+  }
+}
+
+} // namespace kelta

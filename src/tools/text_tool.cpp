@@ -1,0 +1,344 @@
+// The text tool: placing the text, the typing loop with its keys, Backspace, the glyphs and
+// the font, and the ending that restores the icon on cancel.
+#include "tools/text_tool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "canvas/colors.h"
+#include "canvas/icon_grid.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "shell/input.h"
+#include "shell/main_loop.h"
+#include "tools/spare_grid.h"
+
+namespace kelta {
+
+TextTool text_tool = {};
+Spare spare = {};
+
+const uint16_t kGlyphPatterns[kGlyphCount] = {
+    0x0000, 0x5F6F, 0x7BEF, 0x7A6F, 0x3B6B, 0x72CF, 0x12CF, 0x7B4F, // 96..103: space, A..G
+    0x5BED, 0x7497, 0x2B27, 0x5EFD, 0x7249, 0x5B7D, 0x5FFD, 0x7B6F, // 104..111: H..O
+    0x13EF, 0x7F6F, 0x576F, 0x79CF, 0x2497, 0x7B6D, 0x2F6D, 0x5F6D, // 112..119: P..W
+    0x5AAD, 0x25ED, 0x72A7, 0x749A, 0x73E7, 0x79A7, 0x49ED, 0x79CF, // 120..127: X, Y, Z, 1..5
+    0x7BCF, 0x17A7, 0x7BEF, 0x79EF, 0x2092, 0x63EE, 0x5F7D, 0x2EBA, // 128..135: 6..9 ! @ # $
+    0x52A5, 0x002A, 0x756A, 0x0AA8, 0x4494, 0x1491, 0x7000, 0x05D0, // 136..143: % ^ & * ( ) _ +
+    0x2412, 0x01C0, 0x0E38, 0x4889, 0x48A4, 0x1289, 0x6496, 0x3493, // 144..151: | - = \ { } [ ]
+    0x2410, 0x0012, 0x0410, 0x002D, 0x4454, 0x1511, 0x10D3, 0x2400, // 152..159: ; ' : " < > ? ,
+    0x2000, 0x12A4, 0x017D,                                         // 160..162: . / ~
+};
+
+namespace {
+
+constexpr uint16_t kShifted = 256;
+
+struct KeyGlyph {
+  uint16_t key;
+  uint8_t glyph;
+};
+
+// US layout: letters without Shift only; the number row gives digits, and symbols with Shift.
+constexpr KeyGlyph kFontKeys[] = {
+    {scan::Space, 96},
+    {scan::A, 97},
+    {scan::B, 98},
+    {scan::C, 99},
+    {scan::D, 100},
+    {scan::E, 101},
+    {scan::F, 102},
+    {scan::G, 103},
+    {scan::H, 104},
+    {scan::I, 105},
+    {scan::J, 106},
+    {scan::K, 107},
+    {scan::L, 108},
+    {scan::M, 109},
+    {scan::N, 110},
+    {scan::O, 111},
+    {scan::Digit0, 111}, // the zero is the letter O
+    {scan::P, 112},
+    {scan::Q, 113},
+    {scan::R, 114},
+    {scan::S, 115},
+    {scan::T, 116},
+    {scan::U, 117},
+    {scan::V, 118},
+    {scan::W, 119},
+    {scan::X, 120},
+    {scan::Y, 121},
+    {scan::Z, 122},
+    {scan::Digit1, 123},
+    {scan::Digit1 + 1, 124},
+    {scan::Digit1 + 2, 125},
+    {scan::Digit1 + 3, 126},
+    {scan::Digit1 + 4, 127},
+    {scan::Digit1 + 5, 128},
+    {scan::Digit1 + 6, 129},
+    {scan::Digit1 + 7, 130},
+    {scan::Digit1 + 8, 131},
+    {kShifted + scan::Digit1, 132},
+    {kShifted + scan::Digit1 + 1, 133},
+    {kShifted + scan::Digit1 + 2, 134},
+    {kShifted + scan::Digit1 + 3, 135},
+    {kShifted + scan::Digit1 + 4, 136},
+    {kShifted + scan::Digit1 + 5, 137},
+    {kShifted + scan::Digit1 + 6, 138},
+    {kShifted + scan::Digit1 + 7, 139},
+    {kShifted + scan::Digit1 + 8, 140},
+    {kShifted + scan::Digit0, 141},
+    {kShifted + scan::Minus, 142},
+    {kShifted + scan::Equals, 143},
+    {kShifted + scan::Backslash, 144},
+    {scan::Minus, 145},
+    {scan::Equals, 146},
+    {scan::Backslash, 147},
+    {kShifted + scan::LeftBracket, 148},
+    {kShifted + scan::RightBracket, 149},
+    {scan::LeftBracket, 150},
+    {scan::RightBracket, 151},
+    {scan::Semicolon, 152},
+    {scan::Apostrophe, 153},
+    {kShifted + scan::Semicolon, 154},
+    {kShifted + scan::Apostrophe, 155},
+    {kShifted + scan::Comma, 156},
+    {kShifted + scan::Period, 157},
+    {kShifted + scan::Slash, 158},
+    {scan::Comma, 159},
+    {scan::Period, 160},
+    {scan::Slash, 161},
+    {kShifted + scan::Backquote, 162},
+};
+
+constexpr uint32_t kPauseMs = 200;
+constexpr int kAdvanceX = 56;  // 4 cells: 3 of the glyph and a gap
+constexpr int kLineStepY = 84; // 6 cells: 5 of the glyph and a gap
+constexpr int kTopLineY = 22;  // row 1
+constexpr int kBackspaceMinX = 85;
+constexpr uint16_t kAccept = 1;
+constexpr uint16_t kCancel = 2;
+
+// The state of one run of the tool.
+struct Typing {
+  ScreenPoint box; // where the XOR box is drawn
+  int line_start_x = 0;
+};
+
+MouseStateData& T() {
+  return input.MouseState;
+}
+
+void DrawBox(ScreenPoint box) {
+  Rectangle(box.x, box.y, box.x + 31, box.y + 59);
+}
+
+void SetText(int x, int y) {
+  T().x = static_cast<uint16_t>(x);
+  T().y = static_cast<uint16_t>(y);
+}
+
+void PaintCell(int column, int row, uint8_t color) {
+  if (column < 1 || column > 32 || row < 1 || row > 32) return;
+  SetCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), color);
+}
+
+void DrawGlyph(Typing& typing, uint8_t glyph) {
+  canvas.IconModified = true;
+  DrawBox(typing.box);
+  SetWriteMode(CopyPut);
+  const int column = CellColumnAt(T().x);
+  const int row = CellRowAt(T().y);
+  const uint16_t pattern = kGlyphPatterns[glyph - kFirstGlyph];
+  const uint8_t pen = colors.PenColor;
+  const uint8_t back = colors.BackColor;
+  for (int i = 0; i <= 14; ++i) {
+    if ((pattern >> i) & 1) {
+      PaintCell(column + i % 3, row + i / 3, pen);
+    } else if (pen != back) {
+      PaintCell(column + i % 3, row + i / 3, back);
+    }
+  }
+  if (T().x < 392) {
+    SetMousePos(T().x + kAdvanceX, T().y);
+  } else if (T().y < 332) {
+    SetMousePos(typing.line_start_x, T().y + kLineStepY);
+  } else {
+    SetMousePos(typing.line_start_x, kTopLineY);
+  }
+  Delay(kPauseMs);
+  typing.box.x = T().x;
+  SetWriteMode(XORPut);
+  SetColor(15);
+  DrawBox(typing.box);
+}
+
+// Restores the 3 x 5 block 56 pixels left of the text position from the snapshot. The hidden
+// pointer can be anywhere on the screen when the key comes, so only cells of the icon are
+// restored and the cursor is kept on the icon.
+void StepBack() {
+  if (T().x <= kBackspaceMinX) return;
+  Delay(kPauseMs);
+  SetText(T().x - kAdvanceX, T().y);
+  SetMousePos(T().x, T().y);
+  CellPos& cursor = canvas.CanvasCursor;
+  cursor = {std::clamp(CellColumnAt(T().x), 1, 32), std::clamp(CellRowAt(T().y), 1, 32)};
+  const int first_column = CellColumnAt(T().x);
+  const int first_row = CellRowAt(T().y);
+  SetWriteMode(CopyPut);
+  for (int c = first_column; c <= first_column + 2; ++c) {
+    for (int r = first_row; r <= first_row + 4; ++r) {
+      if (c < 1 || c > 32 || r < 1 || r > 32) continue;
+      GridCell(c, r) = SpareCell(c, r);
+      SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), GridCell(c, r));
+    }
+  }
+  SetWriteMode(XORPut);
+  SetColor(15);
+}
+
+void NewLine(const Typing& typing) {
+  int y = T().y + kLineStepY;
+  if (y > 404) y = kTopLineY;
+  SetText(typing.line_start_x, y);
+  SetMousePos(T().x, T().y);
+  Delay(kPauseMs);
+}
+
+// Acts on one reading of the keys (with 256 added under Shift).
+void ActOnKey(Typing& typing, uint16_t key) {
+  MouseStateData& m = input.MouseState;
+  switch (key) {
+  case scan::Esc:
+    m.buttons = kCancel;
+    DiscardKeyByte(); // the held Esc must not reach the main loop as Quit
+    return;
+  case kShifted + scan::Enter:
+    m.buttons = kAccept;
+    return;
+  case scan::Right:
+    SetMousePos(T().x + 14, T().y);
+    return;
+  case scan::Left:
+    SetMousePos(T().x - 14, T().y);
+    return;
+  case scan::Up:
+    SetMousePos(T().x, T().y - 14);
+    return;
+  case scan::Down:
+    SetMousePos(T().x, T().y + 14);
+    return;
+  case scan::Enter:
+    NewLine(typing);
+    return;
+  case scan::Backspace:
+    StepBack();
+    return;
+  default:
+    break;
+  }
+  if (uint8_t glyph = GlyphForKey(key); glyph != 0) DrawGlyph(typing, glyph);
+}
+
+// Inside (30, 15)-(447, 404) a character always fits on the canvas.
+void ClampTextPoint() {
+  auto clamp_to = [](int x, int y) {
+    SetText(x, y);
+    SetMousePos(x, y);
+  };
+  if (T().x < 30) clamp_to(30, T().y);
+  if (T().y < 15) clamp_to(T().x, 15);
+  if (T().x > 447) clamp_to(447, T().y);
+  if (T().y > 404) clamp_to(T().x, 404);
+}
+
+// Answers false when the tool ended while placing.
+bool PlaceText(Typing& typing) {
+  MouseStateData& m = input.MouseState;
+  do {
+    PickPoint(m.x, m.y);
+    if (m.buttons > 1) {
+      WaitMouseRelease();
+      return false;
+    }
+    if (picking.PickCancelled) return false;
+  } while (m.buttons != 0 && !(m.x >= 30 && m.x <= 447 && m.y >= 15 && m.y <= 404));
+  uint16_t buttons = 0, x = 0, y = 0;
+  ReadMouse(buttons, x, y);
+  m.buttons = buttons;
+  text_tool.ReturnPoint = {x, y};
+  if (buttons == 0) {
+    ScreenPoint start = CursorPoint(kTextStartPoint);
+    SetText(start.x, start.y);
+    SetMousePos(start.x, start.y);
+  }
+  BeginRubberBand();
+  typing.line_start_x = picking.BandAnchor.x;
+  HideMouse();
+  return true;
+}
+
+uint16_t ReadTypingKey() {
+  uint16_t key = ReadRawKey();
+  if (key < scan::Released) FlushKeyboard();
+  input.ScanCode = kNoCommand; // MoveCursorByKeys then only renews ShiftHeld
+  MoveCursorByKeys(true);
+  if (canvas.ShiftHeld) key += kShifted;
+  if (key == scan::Backquote) key = scan::Apostrophe;
+  const uint8_t low = key & 0xFF;
+  if (low == scan::Up || low == scan::Left || low == scan::Right || low == scan::Down) {
+    Delay(kPauseMs);
+  }
+  return key;
+}
+
+void TypeText(Typing& typing) {
+  MouseStateData& m = input.MouseState;
+  do {
+    typing.box = {T().x, T().y};
+    DrawBox(typing.box);
+    do {
+      ReadMouse();
+      ActOnKey(typing, ReadTypingKey());
+    } while (m.buttons == 0 && ScreenPoint{T().x, T().y} == typing.box);
+    ClampTextPoint();
+    DrawBox(typing.box);
+  } while (m.buttons == 0);
+}
+
+} // namespace
+
+uint8_t GlyphForKey(uint16_t key) {
+  for (const KeyGlyph& entry : kFontKeys) {
+    if (entry.key == key) return entry.glyph;
+  }
+  return 0;
+}
+
+void RunTextTool() {
+  MouseStateData& m = input.MouseState;
+  ResetMouse();
+  uint16_t x = 0, y = 0;
+  ReadMouse(m.buttons, x, y);
+  text_tool.ReturnPoint = {x, y};
+  std::memcpy(spare.SpareGrid, canvas.IconGrid, sizeof spare.SpareGrid);
+
+  Typing typing;
+  if (!PlaceText(typing)) return;
+  TypeText(typing);
+
+  if (m.buttons > kAccept) {
+    std::memcpy(canvas.IconGrid, spare.SpareGrid, sizeof canvas.IconGrid);
+    RedrawCells(1, 1, 32, 32);
+  }
+  WaitMouseRelease();
+  // The main loop must not paint with a Shift still held from Shift + Enter.
+  do {
+    input.ScanCode = kNoCommand;
+    MoveCursorByKeys(true);
+  } while (canvas.ShiftHeld);
+  RestoreDrawMode();
+}
+
+} // namespace kelta
