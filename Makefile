@@ -6,8 +6,11 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS ?= $(shell nproc)
+# The browser build: objects in WEB_BUILD, the page in web/, served on 127.0.0.1:WEB_PORT.
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
 
-.PHONY: all setup configure build asan run test fuzz bench screenshots format clean
+.PHONY: all setup configure build asan run test fuzz bench screenshots format clean web serve
 
 all: build
 
@@ -29,16 +32,23 @@ run: build
 	./$(BUILD)/kelta
 
 # Every test, then every test again under the sanitizers with a short run of each fuzz target
-# (the real-window tests only once).
+# (the real-window and browser tests only once).
 test: build asan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^window\.'
+	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(window|web)\.'
 
 fuzz: asan
 	@for target in $(ASAN_BUILD)/*_fuzz; do \
 	  echo "== $$target ($(FUZZ_SECONDS) s)"; \
-	  bash tests/fuzz/run.sh $$target $(FUZZ_SECONDS) || exit 1; \
+	  bash tests/fuzz/run.sh $$target $(FUZZ_SECONDS) keep || exit 1; \
 	done
+
+web: configure
+	cmake --build $(BUILD) -j $(JOBS) --target kelta_core picturegen
+	bash tools/build-web.sh $(BUILD) web $(WEB_BUILD)
+
+serve: web
+	node tools/serve-web.js web $(WEB_PORT)
 
 bench: build
 	bash bench/run.sh $(BUILD)
@@ -47,4 +57,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) web

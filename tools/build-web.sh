@@ -12,6 +12,9 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 native=$(cd "${1:?usage: build-web.sh NATIVE_BUILD_DIR [OUT_DIR] [OBJ_DIR]}" && pwd)
 out=${2:-$repo/web}
 obj=${3:-$repo/build-web}
+mkdir -p "$out" "$obj"
+out=$(cd "$out" && pwd)
+obj=$(cd "$obj" && pwd)
 web_src=$repo/src/platform/web
 
 command -v em++ >/dev/null || { echo "em++ not found: run tools/setup.sh" >&2; exit 1; }

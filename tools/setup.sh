@@ -8,16 +8,28 @@ packages=(
   hershey-fonts-data console-setup-linux
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
   clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
+  emscripten chromium      # the browser build and its test in headless Chromium
 )
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-echo "Installing: ${missing[*]}"
-sudo=()
-[ "$(id -u)" -ne 0 ] && sudo=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
-  -o DPkg::Lock::Timeout=600 "${missing[@]}"
+# The browser test drives Chromium with npm's playwright-core; a Node.js from elsewhere may
+# bring its own npm.
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo[@]}" apt-get update -qq -o DPkg::Lock::Timeout=600
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}"
+fi
+
+# The browser test's npm packages, exactly as locked, into tests/web/node_modules.
+web_tests="$(dirname "$0")/../tests/web"
+if [ ! -f "$web_tests/node_modules/.package-lock.json" ] ||
+   [ "$web_tests/package-lock.json" -nt "$web_tests/node_modules/.package-lock.json" ]; then
+  (cd "$web_tests" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -3,6 +3,8 @@
 // on every pass that has a click.
 #include "iconfile/file_selector.h"
 
+#include <algorithm>
+
 #include "canvas/icon_grid.h"
 #include "iconfile/directory_model.h"
 #include "iconfile/selector_views.h"
@@ -42,12 +44,16 @@ bool IsListKey(uint8_t key) {
   case scan::PageUp:
   case scan::PageDown:
   case scan::Home:
-  case scan::End: return true;
-  default: return false;
+  case scan::End:
+    return true;
+  default:
+    return false;
   }
 }
 
-bool SelectorLoads() { return help.SelectorMode == SelectorModeKind::Load; }
+bool SelectorLoads() {
+  return help.SelectorMode == SelectorModeKind::Load;
+}
 
 void ShowNameField() {
   const SelectorDialog& d = dialog;
@@ -56,8 +62,8 @@ void ShowNameField() {
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetColor(0);
-  OutTextXY(160, 79, d.DirWindowActive ? std::string_view(d.NameField)
-                                       : FileNameAt(d.FileTop + d.FileRow));
+  OutTextXY(160, 79,
+            d.DirWindowActive ? std::string_view(d.NameField) : FileNameAt(d.FileTop + d.FileRow));
   ShowMouse();
 }
 
@@ -197,21 +203,14 @@ void FileKeysUp(Pass& p) {
   DrawFileScrollBar(d.FileTop + d.KeyRow);
 }
 
-void LowerSelAndList() {
-  SelectorDialog& d = dialog;
-  if (d.DirSel > directory.DirCount) d.DirSel = directory.DirCount;
-  DrawDirList();
-}
-
-void DirKeys(Pass& p) {
+// End, PgDn, Home and PgUp in the directory window: the window is drawn again whole.
+bool DirPageKey(uint8_t key) {
   SelectorDialog& d = dialog;
   const int count = directory.DirCount;
-  if (!d.DirWindowActive) return;
-  switch (p.key) {
+  switch (key) {
   case scan::End:
     d.DirSel = count;
     d.DirTop = count > 30 ? count - 30 : 1;
-    LowerSelAndList();
     break;
   case scan::PageDown:
     d.DirSel += kListRows;
@@ -222,43 +221,47 @@ void DirKeys(Pass& p) {
     } else if (d.DirTop + 30 > count) {
       d.DirTop = count - 30;
     }
-    LowerSelAndList();
     break;
   case scan::Home:
     d.DirSel = d.DirTop = 1;
-    LowerSelAndList();
     break;
   case scan::PageUp:
     d.DirSel = std::max(d.DirSel - kListRows, 1);
     d.DirTop = std::max(d.DirTop - kListRows, 1);
-    LowerSelAndList();
     break;
-  case scan::Down:
-    if (d.DirSel < count) ++d.DirSel;
-    if (d.DirSel - d.DirTop > 30) {
-      DrawDirRow(30, d.DirSel - 1, false, 378);
-      ScrollListByLine(ListWindow::Dirs, ScrollDirection::Down, false);
-      DrawDirRow(30, d.DirSel, true, 378);
-      d.DirDrawn = {true, d.DirSel, d.DirTop};
-    } else {
-      DrawDirHighlight();
-    }
-    DrawDirScrollBar(d.DirSel);
-    break;
-  case scan::Up:
-    if (d.DirSel > 1) --d.DirSel;
-    if (d.DirSel < d.DirTop) {
-      DrawDirRow(0, d.DirSel + 1, false, 109);
-      ScrollListByLine(ListWindow::Dirs, ScrollDirection::Up, false);
-      DrawDirRow(0, d.DirSel, true, 109);
-      d.DirDrawn = {true, d.DirSel, d.DirTop};
-    } else {
-      DrawDirHighlight();
-    }
-    DrawDirScrollBar(d.DirSel);
-    break;
-  default: break;
+  default:
+    return false;
   }
+  if (d.DirSel > count) d.DirSel = count;
+  DrawDirList();
+  return true;
+}
+
+// Down and Up move the highlight by one name; past the window's edge the window scrolls by
+// one line under it.
+void DirLineKey(uint8_t key) {
+  SelectorDialog& d = dialog;
+  if (key != scan::Down && key != scan::Up) return;
+  const bool down = key == scan::Down;
+  if (down && d.DirSel < directory.DirCount) ++d.DirSel;
+  if (!down && d.DirSel > 1) --d.DirSel;
+  const bool past_edge = down ? d.DirSel - d.DirTop > 30 : d.DirSel < d.DirTop;
+  if (past_edge) {
+    const int row = down ? 30 : 0;
+    const int text_y = down ? 378 : 109;
+    DrawDirRow(row, down ? d.DirSel - 1 : d.DirSel + 1, false, text_y);
+    ScrollListByLine(ListWindow::Dirs, down ? ScrollDirection::Down : ScrollDirection::Up, false);
+    DrawDirRow(row, d.DirSel, true, text_y);
+    d.DirDrawn = {true, d.DirSel, d.DirTop};
+  } else {
+    DrawDirHighlight();
+  }
+  DrawDirScrollBar(d.DirSel);
+}
+
+void DirKeys(Pass& p) {
+  if (!dialog.DirWindowActive) return;
+  if (!DirPageKey(p.key)) DirLineKey(p.key);
 }
 
 void DirColumnClick(Pass& p) {
@@ -358,8 +361,7 @@ void FileWindowClick(Pass& p) {
 void OkAction(Pass& p) {
   SelectorDialog& d = dialog;
   bool enter = p.key == scan::Enter;
-  bool click = At(p, 355, 202, 396, 244) ||
-               (SelectorLoads() && At(p, 495, 440, 557, 453)) ||
+  bool click = At(p, 355, 202, 396, 244) || (SelectorLoads() && At(p, 495, 440, 557, 453)) ||
                (!SelectorLoads() && At(p, 558, 440, 619, 453));
   if (!enter && !click) return;
   selector.FileChosen = true;
@@ -399,7 +401,9 @@ void DirLineEdit(Pass& p) {
   Rescan();
 }
 
-void ShowPointer(Pass&) { ShowMouse(); }
+void ShowPointer(Pass&) {
+  ShowMouse();
+}
 
 using Action = void (*)(Pass&);
 constexpr Action kActions[] = {
@@ -438,13 +442,15 @@ void RunPass() {
   Pass p;
   // A key acts on the pass that first sees it; the next pass waits for its release.
   p.key = ReadRawKey();
-  while (s.PrevKey < scan::Released && p.key < scan::Released) p.key = ReadRawKey();
+  while (s.PrevKey < scan::Released && p.key < scan::Released)
+    p.key = ReadRawKey();
   if (!input.MousePresent) {
     input.MousePresent = true;
     p.key = scan::Up; // without a mouse the dialog starts walking the file list
   }
   ReadMouse(p.buttons, p.x, p.y);
-  while (s.PrevClick && p.buttons != 0) ReadMouse(p.buttons, p.x, p.y);
+  while (s.PrevClick && p.buttons != 0)
+    ReadMouse(p.buttons, p.x, p.y);
 
   if (d.KeyboardNav && (p.x != s.NavX || p.y != s.NavY)) d.KeyboardNav = false;
   if (!d.KeyboardNav) FollowPointer(p.x, p.y);
@@ -453,7 +459,8 @@ void RunPass() {
   p.py = p.y;
   FlushKeyboard();
   if (click) {
-    for (Action action : kActions) action(p);
+    for (Action action : kActions)
+      action(p);
   }
   AcceptTest();
   s.PrevKey = p.key;
@@ -528,7 +535,8 @@ void Rescan() {
 
 void FileSelector() {
   Start();
-  while (!selector.Exit) RunPass();
+  while (!selector.Exit)
+    RunPass();
   End();
 }
 

@@ -3,6 +3,7 @@
 // when a file name is accepted or the dialog is cancelled.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kelta {

@@ -24,7 +24,9 @@ constexpr int kYes[] = {158, 244, 207, 260};
 constexpr int kNo[] = {212, 244, 255, 260};
 constexpr int kCancel[] = {261, 244, 350, 260};
 
-void EraseCursorMark() { DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, true); }
+void EraseCursorMark() {
+  DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, true);
+}
 
 // The mark comes back unless the pointer is over the canvas; the pointer shows again.
 void RestoreCursorMark() {
@@ -126,7 +128,9 @@ uint8_t WaitForAnswer() {
 
 } // namespace
 
-std::string ChosenPath() { return directory.CurrentDir + "\\" + selector.ChosenName; }
+std::string ChosenPath() {
+  return directory.CurrentDir + "\\" + selector.ChosenName;
+}
 
 bool SaveIcon() {
   help.SelectorMode = SelectorModeKind::Save;
@@ -165,8 +169,12 @@ void LoadIcon() {
   RestoreCursorMark();
 }
 
-void LoadErrorBox() { FileErrorBox(kLoadErrorText); }
-void SaveErrorBox() { FileErrorBox(kSaveErrorText); }
+void LoadErrorBox() {
+  FileErrorBox(kLoadErrorText);
+}
+void SaveErrorBox() {
+  FileErrorBox(kSaveErrorText);
+}
 
 PromptAnswerKind SaveChangesPrompt() {
   HideMouse();

@@ -36,7 +36,9 @@ constexpr int kDirTextColor = 1;
 constexpr int kBarColor = 3;
 constexpr int kWhite = 15;
 
-bool RowInWindow(int row) { return row >= 0 && row < kListRows; }
+bool RowInWindow(int row) {
+  return row >= 0 && row < kListRows;
+}
 
 void FillBar(int color, int x1, int y1, int x2, int y2) {
   SetFillStyle(SolidFill, color);
@@ -99,7 +101,7 @@ void ScrollFiles(ScrollDirection direction) {
     if (d.FileMark == d.FileTop) FillBar(kBarColor, 109, 108, 207, 116);
     ListFont(kFileTextColor);
     OutTextXY(kFileTextX, 109, FileNameAt(d.FileTop));
-    
+    if (d.FileRow != kListRows - 1) ++d.FileRow;
     SetColor(kWhite);
     Line(108, 387, 207, 387);
   }
@@ -305,7 +307,8 @@ void DrawDirHighlight() {
     FillBar(kBarColor, 228, RowBarTop(row), 335, RowBarTop(row) + 8);
   }
   ListFont(kDirTextColor);
-  if (old.drawn && RowInWindow(old_row)) OutTextXY(kDirTextX, RowTextY(old_row), Bracketed(old.sel));
+  if (old.drawn && RowInWindow(old_row))
+    OutTextXY(kDirTextX, RowTextY(old_row), Bracketed(old.sel));
   if (d.DirWindowActive && RowInWindow(row)) {
     OutTextXY(kDirTextX, RowTextY(row), Bracketed(d.DirSel));
   }
@@ -365,8 +368,7 @@ void EditLine(std::string& text, const EditLineUse& use) {
   const std::string kept = text;
   HideMouse();
   if (use.directory_line) {
-    DrawBevel(7, 7, kDirectoryPanel.x1, kDirectoryPanel.y1, kDirectoryPanel.x2,
-              kDirectoryPanel.y2);
+    DrawBevel(7, 7, kDirectoryPanel.x1, kDirectoryPanel.y1, kDirectoryPanel.x2, kDirectoryPanel.y2);
     SetColor(use.text_color);
     OutTextXY(70, 431, text);
   } else {

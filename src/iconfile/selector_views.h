@@ -17,8 +17,12 @@ constexpr int kThumbTrackTop = 124; // a thumb at position 1
 constexpr int kPositionUnset = -1;  // a scroll bar that must be drawn at the next hover test
 
 // The rows of both windows, 9 pixels apart.
-constexpr int RowTextY(int row) { return 109 + 9 * row; }
-constexpr int RowBarTop(int row) { return 108 + 9 * row; }
+constexpr int RowTextY(int row) {
+  return 109 + 9 * row;
+}
+constexpr int RowBarTop(int row) {
+  return 108 + 9 * row;
+}
 
 struct ScrollBarShown {
   int ThumbTop = kThumbTrackTop;
@@ -32,19 +36,19 @@ struct DirHighlightPlace {
 };
 
 struct SelectorDialog {
-  int FileTop = 1;             // FileNames index on row 0 of the file window
-  int FileRow = 0;             // the current file is FileTop + FileRow
-  int FileMark = kNoFileMark;  // the file whose bar was drawn last
-  int DirTop = 1;              // DirNames index on row 0 of the directory window
-  int DirSel = 0;              // the highlighted directory; 0 none
-  DirHighlightPlace DirDrawn;  // where DrawDirHighlight removes the bar from
+  int FileTop = 1;            // FileNames index on row 0 of the file window
+  int FileRow = 0;            // the current file is FileTop + FileRow
+  int FileMark = kNoFileMark; // the file whose bar was drawn last
+  int DirTop = 1;             // DirNames index on row 0 of the directory window
+  int DirSel = 0;             // the highlighted directory; 0 none
+  DirHighlightPlace DirDrawn; // where DrawDirHighlight removes the bar from
   bool DirWindowActive = false;
   bool KeyboardNav = false;
-  int KeyRow = 0;              // the keyboard cursor's row while KeyboardNav is on
-  std::string NameField;       // up to 12 characters
+  int KeyRow = 0;        // the keyboard cursor's row while KeyboardNav is on
+  std::string NameField; // up to 12 characters
   ScrollBarShown FileBar;
   ScrollBarShown DirBar;
-  bool ArrowPressed = false;   // an arrow button is shown flat until the buttons are released
+  bool ArrowPressed = false; // an arrow button is shown flat until the buttons are released
   void reset() { *this = {}; }
 };
 extern SelectorDialog dialog;

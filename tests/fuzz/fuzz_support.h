@@ -9,6 +9,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include "platform/host.h"
 #include "platform/script/script_backend.h"
 
@@ -25,7 +27,12 @@ struct ScratchDrive {
   std::unique_ptr<ScriptBackend> backend;
 
   ScratchDrive() {
-    std::string templ = (fs::temp_directory_path() / "kelta-fuzz-XXXXXX").string();
+    // In memory where the machine has it: the directory fuzzers make thousands of files.
+    std::error_code ec;
+    const fs::path tmp = access("/dev/shm", W_OK) == 0 && fs::is_directory("/dev/shm", ec)
+                             ? fs::path("/dev/shm")
+                             : fs::temp_directory_path();
+    std::string templ = (tmp / "kelta-fuzz-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr) std::abort();
     base = templ;
     root = base / "c";

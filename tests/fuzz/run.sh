@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a bounded time: `run.sh TARGET SECONDS [libFuzzer options...]`.
-# New inputs go to a corpus beside the target, kept from run to run; tests/fuzz/seeds/NAME
-# holds the seeds. A crash leaves its input in fuzz-artifacts/ beside the target (turn it
-# into a fixture of the regular tests) and fails the run.
+# Runs one fuzz target for a bounded time: `run.sh TARGET SECONDS [keep]`. The seeds come
+# from tests/fuzz/seeds/NAME. With "keep" (make fuzz) new inputs go to a corpus beside the
+# target, kept from run to run; without (the short run in the tests) to a scratch corpus, so
+# that the run takes as long as it says. A crash leaves its input in fuzz-artifacts/ beside
+# the target (turn it into a fixture of the regular tests) and fails the run.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 target=$1
 seconds=$2
-shift 2
 name=$(basename "$target")
 dir=$(cd "$(dirname "$target")" && pwd)
-corpus=$dir/fuzz-corpus/$name
 artifacts=$dir/fuzz-artifacts
-mkdir -p "$corpus" "$artifacts"
+mkdir -p "$artifacts"
+if [[ ${3:-} == keep ]]; then
+  corpus=$dir/fuzz-corpus/$name
+  mkdir -p "$corpus"
+else
+  corpus=$(mktemp -d "${TMPDIR:-/tmp}/kelta-corpus.XXXXXX")
+  trap 'rm -rf "$corpus"' EXIT
+fi
 dirs=("$corpus")
 [[ -d $here/seeds/$name ]] && dirs+=("$here/seeds/$name")
 options=(-max_len=4096)
@@ -21,5 +27,5 @@ icon_file_fuzz) options=(-max_len=2000000) ;; # megabyte files too
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-exec "$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
-  -artifact_prefix="$artifacts/$name-" "${options[@]}" "$@" "${dirs[@]}"
+"$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
+  -artifact_prefix="$artifacts/$name-" "${options[@]}" "${dirs[@]}"

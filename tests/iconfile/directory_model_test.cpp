@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 
 using Names = std::vector<std::string>;
 
-Names Listed(const NameTable &table, int count) {
+Names Listed(const NameTable& table, int count) {
   return Names(table.begin() + 1, table.begin() + 1 + count);
 }
 
@@ -40,15 +40,15 @@ class DirectoryModelTest : public ::testing::Test {
     canvas.reset();
   }
 
-  fs::path HostPath(const std::string &relative) const {
+  fs::path HostPath(const std::string& relative) const {
     return fs::path(script_.Root()) / relative;
   }
-  void MakeDir(const std::string &relative) const { fs::create_directories(HostPath(relative)); }
-  void MakeFile(const std::string &relative, const std::string &content = "") const {
+  void MakeDir(const std::string& relative) const { fs::create_directories(HostPath(relative)); }
+  void MakeFile(const std::string& relative, const std::string& content = "") const {
     std::ofstream(HostPath(relative), std::ios::binary) << content;
   }
-  void Run(const std::function<void()> &body) { RunScripted(script_, body); }
-  void Scan(const std::string &dir, const std::string &pattern = "*.ICO") {
+  void Run(const std::function<void()>& body) { RunScripted(script_, body); }
+  void Scan(const std::string& dir, const std::string& pattern = "*.ICO") {
     Run([&] {
       directory.CurrentDir = dir;
       ScanDirectory(pattern);
@@ -62,7 +62,7 @@ class DirectoryModelTest : public ::testing::Test {
 
 TEST(SortNames, OrdersByTheFirstEightCharactersAndKeepsTheOrderOfTies) {
   struct Case {
-    const char *what;
+    const char* what;
     Names in, out;
   };
   const Case kCases[] = {
@@ -83,7 +83,7 @@ TEST(SortNames, OrdersByTheFirstEightCharactersAndKeepsTheOrderOfTies) {
       {"one name", {"ONLY"}, {"ONLY"}},
       {"none", {}, {}},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     NameTable table;
     for (size_t i = 0; i < c.in.size(); ++i)
       table[i + 1] = c.in[i];
@@ -97,9 +97,9 @@ TEST(SortNames, OrdersByTheFirstEightCharactersAndKeepsTheOrderOfTies) {
 }
 
 TEST_F(DirectoryModelTest, ListsSortedSubdirectoriesAndMatchingFiles) {
-  for (const char *dir : {"ICONS/ZED", "ICONS/1DIGIT", "ICONS/-DASH", "ICONS/ABC", "ICONS/!BANG"})
+  for (const char* dir : {"ICONS/ZED", "ICONS/1DIGIT", "ICONS/-DASH", "ICONS/ABC", "ICONS/!BANG"})
     MakeDir(dir);
-  for (const char *file : {"ICONS/ABC.ICO", "ICONS/AB.ICO", "ICONS/1.ICO", "ICONS/NOTE.TXT"})
+  for (const char* file : {"ICONS/ABC.ICO", "ICONS/AB.ICO", "ICONS/1.ICO", "ICONS/NOTE.TXT"})
     MakeFile(file);
   Scan("C:\\ICONS");
   EXPECT_EQ(Dirs(), (Names{"!BANG", "-DASH", "..", "1DIGIT", "ABC", "ZED"}));
@@ -174,7 +174,7 @@ TEST_F(DirectoryModelTest, EveryListedNameOpensItsOwnFile) {
   MakeDir("Mixed Case");
   std::set<int> colours;
   for (size_t i = 0; i < kHostNames.size(); ++i) {
-    std::string bytes(reinterpret_cast<const char *>(IconFileHeader), kIconFileHeaderSize);
+    std::string bytes(reinterpret_cast<const char*>(IconFileHeader), kIconFileHeaderSize);
     const int colour = static_cast<int>(i) + 1;
     bytes.push_back(static_cast<char>(MapColorOrder(static_cast<uint8_t>(colour)) << 4 | 0xF));
     MakeFile("Mixed Case/" + kHostNames[i], bytes);
@@ -182,7 +182,7 @@ TEST_F(DirectoryModelTest, EveryListedNameOpensItsOwnFile) {
   }
   MakeDir("Mixed Case/Sub Folder");
   MakeFile("Mixed Case/Sub Folder/Inner File.ico",
-           std::string(reinterpret_cast<const char *>(IconFileHeader), kIconFileHeaderSize) +
+           std::string(reinterpret_cast<const char*>(IconFileHeader), kIconFileHeaderSize) +
                "\x0F");
 
   Run([&] {
@@ -194,7 +194,7 @@ TEST_F(DirectoryModelTest, EveryListedNameOpensItsOwnFile) {
     ASSERT_EQ(directory.FileCount, static_cast<int>(kHostNames.size()));
     std::set<int> loaded;
     for (int i = 1; i <= directory.FileCount; ++i) {
-      const std::string &name = directory.FileNames[static_cast<size_t>(i)];
+      const std::string& name = directory.FileNames[static_cast<size_t>(i)];
       EXPECT_TRUE(IsDos83Name(name)) << name;
       ASSERT_TRUE(ReadIconFile(directory.CurrentDir + "\\" + name)) << name;
       loaded.insert(GridCell(1, 32));
@@ -248,8 +248,8 @@ TEST_F(DirectoryModelTest, UnreadableDirectoriesAndAnEmptyPatternGiveEmptyTables
   MakeFile("ICONS/FISH.ICO");
   MakeFile("ICONS/FILE.TXT");
   struct Case {
-    const char *dir;
-    const char *pattern;
+    const char* dir;
+    const char* pattern;
     int dirs, files;
   };
   const Case kCases[] = {
@@ -257,7 +257,7 @@ TEST_F(DirectoryModelTest, UnreadableDirectoriesAndAnEmptyPatternGiveEmptyTables
       {"A:", "*.ICO", 0, 0},          {"D:\\ICONS", "*.ICO", 0, 0},
       {"C:\\ICONS", "", 2, 0},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     Scan("C:\\ICONS", "*.*"); // something to empty
     Scan(c.dir, c.pattern);
     EXPECT_EQ(directory.DirCount, c.dirs) << c.dir << " " << c.pattern;
@@ -268,8 +268,8 @@ TEST_F(DirectoryModelTest, UnreadableDirectoriesAndAnEmptyPatternGiveEmptyTables
 
 TEST_F(DirectoryModelTest, GoToParentShortensToTheLastBackslashOrTheDriveRoot) {
   struct Case {
-    const char *from;
-    const char *to;
+    const char* from;
+    const char* to;
   };
   const Case kCases[] = {
       {"C:\\ICONS\\OLD", "C:\\ICONS"},
@@ -282,7 +282,7 @@ TEST_F(DirectoryModelTest, GoToParentShortensToTheLastBackslashOrTheDriveRoot) {
       {"", "C:"},
       {"\\ICONS", ""}, // the root of the current drive, as typed
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     Run([&] {
       directory.CurrentDir = c.from;
       GoToParent();
@@ -306,8 +306,8 @@ TEST_F(DirectoryModelTest, GoingUpFromASubdirectoryScansTheRoot) {
 
 TEST_F(DirectoryModelTest, SetDirectoryDropsOneTrailingBackslash) {
   struct Case {
-    const char *typed;
-    const char *dir;
+    const char* typed;
+    const char* dir;
   };
   const Case kCases[] = {
       {"A:", "A:"},
@@ -318,7 +318,7 @@ TEST_F(DirectoryModelTest, SetDirectoryDropsOneTrailingBackslash) {
       {"ICONS", "ICONS"},
       {"C:\\NOT\\THERE", "C:\\NOT\\THERE"},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     directory.CurrentDir = "C:\\BEFORE";
     SetDirectory(c.typed);
     EXPECT_EQ(directory.CurrentDir, c.dir) << c.typed;

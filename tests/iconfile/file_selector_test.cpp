@@ -22,11 +22,19 @@ namespace {
 
 using namespace testing;
 
-bool SelectorShown() { return PagePixel(0, 102, 62) == 7; }
+bool SelectorShown() {
+  return PagePixel(0, 102, 62) == 7;
+}
 // A list row shows the cyan bar (at x 200 and 330 no name reaches).
-bool FileRowLit(int row) { return PagePixel(0, 200, RowBarTop(row) + 1) == 3; }
-bool DirRowLit(int row) { return PagePixel(0, 330, RowBarTop(row) + 1) == 3; }
-int CurrentFile() { return dialog.FileTop + dialog.FileRow; }
+bool FileRowLit(int row) {
+  return PagePixel(0, 200, RowBarTop(row) + 1) == 3;
+}
+bool DirRowLit(int row) {
+  return PagePixel(0, 330, RowBarTop(row) + 1) == 3;
+}
+int CurrentFile() {
+  return dialog.FileTop + dialog.FileRow;
+}
 // A thumb is a raised panel 12 pixels high: black edges, white bevel inside the top one.
 bool ThumbAt(int x, int top) {
   return PagePixel(0, x, top) == 0 && PagePixel(0, x, top + 1) == 15 &&
@@ -36,14 +44,15 @@ bool ThumbAt(int x, int top) {
 std::vector<uint8_t> Region(int x1, int y1, int x2, int y2) {
   std::vector<uint8_t> pixels;
   for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) pixels.push_back(PagePixel(0, x, y));
+    for (int x = x1; x <= x2; ++x)
+      pixels.push_back(PagePixel(0, x, y));
   }
   return pixels;
 }
 
-class FileSelector : public ::testing::Test {
-protected:
-  explicit FileSelector(const std::string& current_dir = "/ICONS")
+class SelectorScenario : public ::testing::Test {
+ protected:
+  explicit SelectorScenario(const std::string& current_dir = "/ICONS")
       : script_(Options(current_dir)) {
     fs::create_directories(Dir());
   }
@@ -53,7 +62,7 @@ protected:
     return options;
   }
   fs::path Dir() { return fs::path(script_.HostCurrentDir()); }
-  // Files F000.ICO, F001.ICO, ... (their content plays no part in listing).
+  // Files F000.ICO, F001.ICO, ... (listing never reads their content).
   void MakeFiles(int n) {
     for (int i = 0; i < n; ++i) {
       char name[16];
@@ -62,7 +71,8 @@ protected:
     }
   }
   void MakeDirs(int n) {
-    for (int i = 0; i < n; ++i) fs::create_directories(Dir() / ("D" + std::to_string(10 + i)));
+    for (int i = 0; i < n; ++i)
+      fs::create_directories(Dir() / ("D" + std::to_string(10 + i)));
   }
   // A key, then a check once the dialog has acted on it.
   void KeyThen(double at, uint8_t key, std::function<void()> check) {
@@ -80,12 +90,12 @@ struct WalkStep {
   int thumb_top; // 124 + (file - 1) * 234 / 99, rounded
 };
 
-TEST_F(FileSelector, KeysWalkAHundredFilesWithTheBarAndPositionFollowing) {
+TEST_F(SelectorScenario, KeysWalkAHundredFilesWithTheBarAndPositionFollowing) {
   MakeFiles(100);
   const std::vector<WalkStep> steps = {
-      {scan::Down, 2, 1, 126},      {scan::PageDown, 33, 32, 200}, {scan::End, 100, 70, 358},
-      {scan::Down, 100, 70, 358},   {scan::Up, 99, 70, 356},       {scan::PageUp, 68, 39, 282},
-      {scan::Home, 1, 1, 124},      {scan::Up, 1, 1, 124},         {scan::PageDown, 32, 32, 197},
+      {scan::Down, 2, 1, 126},    {scan::PageDown, 33, 32, 200}, {scan::End, 100, 70, 358},
+      {scan::Down, 100, 70, 358}, {scan::Up, 99, 70, 356},       {scan::PageUp, 68, 39, 282},
+      {scan::Home, 1, 1, 124},    {scan::Up, 1, 1, 124},         {scan::PageDown, 32, 32, 197},
       {scan::Up, 31, 31, 195}, // off the top: the window scrolls by one line
   };
   script_.At(0.5).Key(scan::L);
@@ -122,7 +132,7 @@ TEST_F(FileSelector, KeysWalkAHundredFilesWithTheBarAndPositionFollowing) {
   RunKelta(script_);
 }
 
-TEST_F(FileSelector, ArrowButtonsScrollOneLineAndTheTrackJumps) {
+TEST_F(SelectorScenario, ArrowButtonsScrollOneLineAndTheTrackJumps) {
   MakeFiles(100);
   script_.At(0.5).Key(scan::L);
   script_.At(1.0).Click(216, 380, 1, 0.1); // file down arrow
@@ -132,7 +142,7 @@ TEST_F(FileSelector, ArrowButtonsScrollOneLineAndTheTrackJumps) {
   });
   script_.At(1.3).Check([] { EXPECT_EQ(PagePixel(0, 213, 371), 15); });
   script_.At(1.4).Click(216, 380).At(1.6).Click(216, 110); // down, then up
-  script_.At(1.8).Click(216, 245);                          // the track: 122 * 100 / 245
+  script_.At(1.8).Click(216, 245);                         // the track: 122 * 100 / 245
   script_.At(2.0).Check([] {
     EXPECT_EQ(dialog.FileTop, 49);
     EXPECT_EQ(dialog.FileMark, kNoFileMark);
@@ -143,7 +153,7 @@ TEST_F(FileSelector, ArrowButtonsScrollOneLineAndTheTrackJumps) {
   RunKelta(script_);
 }
 
-TEST_F(FileSelector, TabEnterWalksDirectoriesAndKeepsTheirWindowActive) {
+TEST_F(SelectorScenario, TabEnterWalksDirectoriesAndKeepsTheirWindowActive) {
   fs::create_directories(Dir() / "A1");
   fs::create_directories(Dir() / "B2");
   WriteHost(Dir() / "TOP.ICO", IconFile([](int, int) { return uint8_t{15}; }));
@@ -179,12 +189,12 @@ TEST_F(FileSelector, TabEnterWalksDirectoriesAndKeepsTheirWindowActive) {
   EXPECT_FALSE(SelectorShown());
 }
 
-class FileSelectorInRoot : public FileSelector {
-protected:
-  FileSelectorInRoot() : FileSelector("/") {}
+class SelectorInRoot : public SelectorScenario {
+ protected:
+  SelectorInRoot() : SelectorScenario("/") {}
 };
 
-TEST_F(FileSelectorInRoot, FirstDirectoryRowEntersInTheRootAndGoesUpElsewhere) {
+TEST_F(SelectorInRoot, FirstDirectoryRowEntersInTheRootAndGoesUpElsewhere) {
   fs::create_directories(Dir() / "A1");
   fs::create_directories(Dir() / "B2");
   script_.At(0.5).Key(scan::S);
@@ -209,12 +219,12 @@ struct DirStep {
   int top;
 };
 
-TEST_F(FileSelector, DirectoryKeysStayWithinTheListAndScrollByLine) {
+TEST_F(SelectorScenario, DirectoryKeysStayWithinTheListAndScrollByLine) {
   MakeDirs(40); // with "..": 41 names
   const std::vector<DirStep> steps = {
-      {scan::End, 41, 11},  {scan::PageUp, 10, 1}, {scan::PageUp, 1, 1},
-      {scan::PageDown, 32, 11}, {scan::Home, 1, 1}, {scan::Up, 1, 1},
-      {scan::End, 41, 11},  {scan::Down, 41, 11}, {scan::Home, 1, 1},
+      {scan::End, 41, 11},      {scan::PageUp, 10, 1}, {scan::PageUp, 1, 1},
+      {scan::PageDown, 32, 11}, {scan::Home, 1, 1},    {scan::Up, 1, 1},
+      {scan::End, 41, 11},      {scan::Down, 41, 11},  {scan::Home, 1, 1},
   };
   script_.At(0.5).Key(scan::L).At(0.9).Key(scan::Tab);
   double t = 1.2;
@@ -255,7 +265,7 @@ struct PatternCase {
   int listed;
 };
 
-class Patterns : public FileSelector, public ::testing::WithParamInterface<PatternCase> {};
+class Patterns : public SelectorScenario, public ::testing::WithParamInterface<PatternCase> {};
 
 TEST_P(Patterns, ListByTheTypedPatternUntilCancel) {
   const PatternCase& c = GetParam();
@@ -268,7 +278,7 @@ TEST_P(Patterns, ListByTheTypedPatternUntilCancel) {
   } else {
     script_.At(1.0).Key(scan::F);
   }
-  script_.At(1.3).Type(c.typed);
+  script_.At(1.3).Type(c.typed, 0.6); // each key held 0.3 s
   script_.After(0.6).Check([&c] {
     EXPECT_TRUE(SelectorShown());
     EXPECT_EQ(selector.Pattern, c.listed_by);
@@ -294,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"QuestionMark", false, "?.*\r", "?.*", 3}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST_F(FileSelector, APatternIsKeptAfterAnAcceptedName) {
+TEST_F(SelectorScenario, APatternIsKeptAfterAnAcceptedName) {
   WriteHost(Dir() / "A.BMP", Bytes{0});
   script_.At(0.5).Key(scan::S);
   script_.At(1.0).Key(scan::F).At(1.2).Type("*.bmp\r");
@@ -306,7 +316,7 @@ TEST_F(FileSelector, APatternIsKeptAfterAnAcceptedName) {
   EXPECT_TRUE(fs::exists(Dir() / "NW.ICO"));
 }
 
-TEST_F(FileSelector, TheDirectoryLineSetsCurrentDirAndEscKeepsIt) {
+TEST_F(SelectorScenario, TheDirectoryLineSetsCurrentDirAndEscKeepsIt) {
   fs::create_directories(Dir() / "A1");
   script_.At(0.5).Key(scan::L);
   script_.At(1.0).Key(scan::D).At(1.2).Char(127, scan::Backspace); // Ctrl+Backspace
@@ -317,27 +327,29 @@ TEST_F(FileSelector, TheDirectoryLineSetsCurrentDirAndEscKeepsIt) {
     // A root is shown as C: with the backslash drawn at x 262.
     EXPECT_EQ(PagePixel(0, 257, 437), 7);
     bool backslash = false;
-    for (int x = 262; x < 268; ++x) backslash = backslash || PagePixel(0, x, 436) == 0;
+    for (int x = 262; x < 268; ++x)
+      backslash = backslash || PagePixel(0, x, 436) == 0;
     EXPECT_TRUE(backslash);
   });
-  // Opened by a click, ended with Esc: the line is given back and the dialog goes on.
-  script_.At(2.1).Click(kDirLineX, kDirLineY).At(2.3).Type("zz\x1b");
-  script_.At(2.9).Check([] {
+  // Opened by a click, ended with Esc held 0.3 s: the line is given back and the dialog
+  // goes on.
+  script_.At(2.1).Click(kDirLineX, kDirLineY).At(2.3).Type("zz\x1b", 0.6);
+  script_.At(4.2).Check([] {
     EXPECT_EQ(directory.CurrentDir, "C:");
     EXPECT_TRUE(SelectorShown());
   });
-  script_.At(3.0).Key(scan::D).At(3.2).Type("\\icons\\a1\r");
-  script_.At(4.4).Check([] {
+  script_.At(4.3).Key(scan::D).At(4.5).Type("\\icons\\a1\r");
+  script_.At(5.7).Check([] {
     EXPECT_EQ(directory.CurrentDir, "C:\\ICONS\\A1");
     EXPECT_EQ(directory.DirNames[1], "..");
   });
-  script_.EndAt(4.5);
+  script_.EndAt(5.8);
   RunKelta(script_);
 }
 
 // Only a file whose bar is shown is accepted by one more click. After Tab back to the file
 // window the current file has its bar again; after Tab to the directory window no file has.
-TEST_F(FileSelector, OneClickAcceptsOnlyTheFileShownHighlighted) {
+TEST_F(SelectorScenario, OneClickAcceptsOnlyTheFileShownHighlighted) {
   MakeFiles(3);
   script_.At(0.5).Key(scan::S);
   script_.At(0.9).Click(FileRowX(), RowY(2));
@@ -357,7 +369,7 @@ TEST_F(FileSelector, OneClickAcceptsOnlyTheFileShownHighlighted) {
   EXPECT_EQ(selector.ChosenName, "F002.ICO");
 }
 
-TEST_F(FileSelector, WithoutAMouseTheFirstFileIsHighlightedAndEnterTakesIt) {
+TEST_F(SelectorScenario, WithoutAMouseTheFirstFileIsHighlightedAndEnterTakesIt) {
   ScriptOptions options = Options("/ICONS");
   options.has_mouse = false;
   ScriptBackend script(options);
@@ -376,7 +388,7 @@ TEST_F(FileSelector, WithoutAMouseTheFirstFileIsHighlightedAndEnterTakesIt) {
   EXPECT_EQ(GridCell(2, 3), Stripes(2, 3));
 }
 
-TEST_F(FileSelector, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
+TEST_F(SelectorScenario, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
   std::vector<uint8_t> mode_one;
   script_.At(0.5).Check([&] { mode_one = Region(482, 94, 633, 238); });
   script_.At(0.6).Key(scan::L);
@@ -462,7 +474,8 @@ class DirLine : public ::testing::TestWithParam<DirLineCase> {};
 
 TEST_P(DirLine, LongDirectoriesEndInDots) {
   std::string dir = "C:";
-  while (dir.size() < GetParam().length) dir += dir.size() % 9 == 2 ? '\\' : 'A';
+  while (dir.size() < GetParam().length)
+    dir += dir.size() % 9 == 2 ? '\\' : 'A';
   std::vector<uint8_t> drawn, expected;
   OnScreen([&] {
     directory.CurrentDir = dir;

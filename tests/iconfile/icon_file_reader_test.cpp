@@ -33,21 +33,21 @@ constexpr Rgb kColorRgb[16] = {
     {0xFF, 0x00, 0x00}, {0xFF, 0x00, 0xFF}, {0xFF, 0xFF, 0x00}, {0xFF, 0xFF, 0xFF},
 };
 
-constexpr const char *kIcotool = "/usr/bin/icotool";
-constexpr const char *kPython = "/usr/bin/python3";
+constexpr const char* kIcotool = "/usr/bin/icotool";
+constexpr const char* kPython = "/usr/bin/python3";
 
 bool HavePillow() {
   if (access(kPython, X_OK) != 0) return false;
   return std::system((std::string(kPython) + " -c 'import PIL.Image' 2>/dev/null").c_str()) == 0;
 }
 
-std::string Quoted(const fs::path &path) {
+std::string Quoted(const fs::path& path) {
   return "'" + path.string() + "'";
 }
 
-std::string RunCapture(const std::string &command, int &status) {
+std::string RunCapture(const std::string& command, int& status) {
   std::string out;
-  FILE *pipe = popen(command.c_str(), "r");
+  FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) {
     status = -1;
     return out;
@@ -60,7 +60,7 @@ std::string RunCapture(const std::string &command, int &status) {
 }
 
 // Row-major RGB of the picture, top row first; empty when the PNG cannot be read.
-std::vector<Rgb> ReadPng(const fs::path &path, int &width, int &height) {
+std::vector<Rgb> ReadPng(const fs::path& path, int& width, int& height) {
   png_image image = {};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
@@ -113,7 +113,7 @@ TEST(IconFileReaders, DecodeAKeltaFileToTheSameColours) {
                status);
     ASSERT_EQ(status, 0);
     std::vector<fs::path> pngs;
-    for (const auto &entry : fs::directory_iterator(out))
+    for (const auto& entry : fs::directory_iterator(out))
       pngs.push_back(entry.path());
     ASSERT_EQ(pngs.size(), 1u);
     int width = 0, height = 0;

@@ -28,18 +28,18 @@ class IconFileTest : public ::testing::Test {
   void SetUp() override { canvas.reset(); }
   void TearDown() override { canvas.reset(); }
 
-  fs::path HostFile(const std::string &name) const { return fs::path(script_.Root()) / name; }
-  void Put(const std::string &name, const Bytes &bytes) const {
+  fs::path HostFile(const std::string& name) const { return fs::path(script_.Root()) / name; }
+  void Put(const std::string& name, const Bytes& bytes) const {
     std::ofstream out(HostFile(name), std::ios::binary);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
   }
-  Bytes Get(const std::string &name) const {
+  Bytes Get(const std::string& name) const {
     std::ifstream in(HostFile(name), std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(in), {});
   }
-  void Run(const std::function<void()> &body) { RunScripted(script_, body); }
+  void Run(const std::function<void()>& body) { RunScripted(script_, body); }
   // Writes IconGrid to C:\<name> as Save Icon does and answers the host file's bytes.
-  Bytes Save(const std::string &name) {
+  Bytes Save(const std::string& name) {
     Run([&] {
       DosResetResult();
       const DosHandle file = DosCreate("C:\\" + name);
@@ -49,7 +49,7 @@ class IconFileTest : public ::testing::Test {
     });
     return Get(name);
   }
-  bool Load(const std::string &dos_path) {
+  bool Load(const std::string& dos_path) {
     bool accepted = false;
     Run([&] { accepted = ReadIconFile(dos_path); });
     return accepted;
@@ -63,7 +63,7 @@ Bytes IconBytes(std::initializer_list<std::pair<size_t, uint8_t>> changes = {}) 
   Bytes bytes(IconFileHeader, IconFileHeader + kIconFileHeaderSize);
   bytes.resize(kIconFileHeaderSize + kIconPixelBytes, 0xFF);
   bytes.resize(kIconFileSize, 0);
-  for (const auto &[offset, value] : changes)
+  for (const auto& [offset, value] : changes)
     bytes[offset] = value;
   return bytes;
 }
@@ -78,7 +78,7 @@ std::vector<uint8_t> Grid() {
   return {canvas.IconGrid, canvas.IconGrid + kGridBytes};
 }
 
-uint32_t LittleEndian(const Bytes &bytes, size_t offset, size_t size) {
+uint32_t LittleEndian(const Bytes& bytes, size_t offset, size_t size) {
   uint32_t value = 0;
   for (size_t i = size; i-- > 0;)
     value = value << 8 | bytes[offset + i];
@@ -110,7 +110,7 @@ TEST_F(IconFileTest, AllWhiteIconIsTheHeaderThen512BytesFFThen128Bytes00) {
       {26, 4, 32}, {30, 4, 64}, {34, 2, 1}, {36, 2, 4},   {38, 4, 0},  {42, 4, 640},
       {46, 4, 0},  {50, 4, 0},  {54, 4, 0}, {58, 4, 0},
   };
-  for (const Field &f : kFields)
+  for (const Field& f : kFields)
     EXPECT_EQ(LittleEndian(bytes, f.offset, f.size), f.value) << "offset " << f.offset;
   // Blue, green, red, 0 for file indices 0..15.
   const uint32_t kPalette[16] = {0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080,
@@ -137,7 +137,7 @@ TEST_F(IconFileTest, EachCellLandsInItsNibbleBottomRowFirstInFileColourOrder) {
       {31, 1, 4, 637, 0x1F},  // the top row is last
       {32, 1, 12, 637, 0xF9}, //
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     ClearIconGrid();
     GridCell(c.column, c.row) = c.color;
     GridCell(0, c.row) = 0; // the frame is never written
@@ -184,7 +184,7 @@ TEST_F(IconFileTest, WriteThenReadGivesTheSameCellsAndAWhiteFrame) {
 
 TEST_F(IconFileTest, RejectedFilesLeaveIconGridUnchanged) {
   struct Case {
-    const char *what;
+    const char* what;
     std::string name;
     Bytes bytes; // not written when the name is to be missing or a directory
   };
@@ -200,11 +200,11 @@ TEST_F(IconFileTest, RejectedFilesLeaveIconGridUnchanged) {
       {"directory", "FOLDER.ICO", {}},
   };
   fs::create_directory(HostFile("FOLDER.ICO"));
-  for (const Case &c : kCases)
+  for (const Case& c : kCases)
     if (c.name != "MISSING.ICO" && c.name != "FOLDER.ICO") Put(c.name, c.bytes);
   FillPattern();
   const std::vector<uint8_t> before = Grid();
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     EXPECT_FALSE(Load("C:\\" + c.name)) << c.what;
     EXPECT_EQ(Grid(), before) << c.what;
   }
@@ -226,7 +226,7 @@ TEST_F(IconFileTest, EveryReadClosesItsFile) {
 
 TEST_F(IconFileTest, OtherIconLayoutsAreAcceptedAndReadFromOffset126) {
   struct Case {
-    const char *what;
+    const char* what;
     Bytes bytes;
   };
   const std::vector<Case> kCases = {
@@ -235,7 +235,7 @@ TEST_F(IconFileTest, OtherIconLayoutsAreAcceptedAndReadFromOffset126) {
       {"several images", IconBytes({{4, 3}, {126, 0x41}})},
       {"another palette", IconBytes({{90, 0xC0}, {91, 0xC0}, {92, 0xC0}, {126, 0x41}})},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     Put("OTHER.ICO", c.bytes);
     FillPattern();
     ASSERT_TRUE(Load("C:\\OTHER.ICO")) << c.what;
@@ -251,7 +251,7 @@ TEST_F(IconFileTest, ShortFilesThatPassTheTestLoadWhiteWhereNoByteReaches) {
   Bytes ten_pixel_bytes(IconFileHeader, IconFileHeader + kIconFileHeaderSize);
   ten_pixel_bytes.resize(kIconFileHeaderSize + 10, 0x00); // cells 1..20 of row 32 black
   struct Case {
-    const char *what;
+    const char* what;
     Bytes bytes;
     int black_cells; // of row 32, from the left
   };
@@ -260,7 +260,7 @@ TEST_F(IconFileTest, ShortFilesThatPassTheTestLoadWhiteWhereNoByteReaches) {
       {"ends in the header", header_only, 0},
       {"ends after ten pixel bytes", ten_pixel_bytes, 20},
   };
-  for (const Case &c : kCases) {
+  for (const Case& c : kCases) {
     Put("SHORT.ICO", c.bytes);
     FillPattern();
     ASSERT_TRUE(Load("C:\\SHORT.ICO")) << c.what;

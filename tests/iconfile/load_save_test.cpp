@@ -24,13 +24,19 @@ constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t 
 
 // Pixels that only the dialogs draw: the selector's grey ring, the prompt's red frame and the
 // error box's white face.
-bool SelectorShown() { return PagePixel(0, 102, 62) == 7; }
-bool PromptShown() { return PagePixel(0, 155, 240) == 4; }
-bool ErrorBoxShown() { return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4; }
+bool SelectorShown() {
+  return PagePixel(0, 102, 62) == 7;
+}
+bool PromptShown() {
+  return PagePixel(0, 155, 240) == 4;
+}
+bool ErrorBoxShown() {
+  return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
+}
 
-class LoadSave : public ::testing::Test {
-protected:
-  explicit LoadSave(const std::string& current_dir = "/ICONS") : script_(Options(current_dir)) {
+class SaveAndLoad : public ::testing::Test {
+ protected:
+  explicit SaveAndLoad(const std::string& current_dir = "/ICONS") : script_(Options(current_dir)) {
     fs::create_directories(Dir());
   }
   static ScriptOptions Options(const std::string& current_dir) {
@@ -59,7 +65,7 @@ protected:
   ScriptBackend script_;
 };
 
-TEST_F(LoadSave, TypedFishIsWrittenByteExactAsFishIco) {
+TEST_F(SaveAndLoad, TypedFishIsWrittenByteExactAsFishIco) {
   Paint(0.5); // cell (1, 1) in light grey
   Save(0.8, "fish");
   script_.EndAt(3.0);
@@ -78,7 +84,7 @@ struct NameCase {
   const char* written;
 };
 
-class SavedName : public LoadSave, public ::testing::WithParamInterface<NameCase> {};
+class SavedName : public SaveAndLoad, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(SavedName, GetsIcoOnlyWhenDotlessAndShort) {
   Save(0.5, GetParam().typed);
@@ -94,12 +100,12 @@ INSTANTIATE_TEST_SUITE_P(Names, SavedName,
                                            NameCase{"abcdefghi", "ABCDEFGHI"},
                                            NameCase{"abcdefghijklm", "ABCDEFGHIJKL"}));
 
-class LoadSaveInRoot : public LoadSave {
-protected:
-  LoadSaveInRoot() : LoadSave("/") {}
+class SaveAndLoadInRoot : public SaveAndLoad {
+ protected:
+  SaveAndLoadInRoot() : SaveAndLoad("/") {}
 };
 
-TEST_F(LoadSaveInRoot, SaveIntoTheRootUsesOneBackslash) {
+TEST_F(SaveAndLoadInRoot, SaveIntoTheRootUsesOneBackslash) {
   Save(0.5, "fish");
   script_.EndAt(3.0);
   RunKelta(script_);
@@ -110,7 +116,7 @@ TEST_F(LoadSaveInRoot, SaveIntoTheRootUsesOneBackslash) {
 // The ways to accept a listed file, after a first click has highlighted it (row 1).
 enum class LoadBy { SecondClick, Enter, OkButton, LoadIconButton };
 
-class LoadThroughList : public LoadSave, public ::testing::WithParamInterface<LoadBy> {};
+class LoadThroughList : public SaveAndLoad, public ::testing::WithParamInterface<LoadBy> {};
 
 TEST_P(LoadThroughList, ShowsExactlyTheFilesCells) {
   WriteHost(Dir() / "A.ICO", IconFile([](int, int) { return uint8_t{15}; }));
@@ -119,16 +125,25 @@ TEST_P(LoadThroughList, ShowsExactlyTheFilesCells) {
   script_.At(0.9).Click(FileRowX(), RowY(1));
   script_.At(1.2);
   switch (GetParam()) {
-  case LoadBy::SecondClick: script_.Click(FileRowX(), RowY(1), 1, 0.15); break;
-  case LoadBy::Enter: Enter(script_); break;
-  case LoadBy::OkButton: script_.Click(kOkX, kOkY, 1, 0.15); break;
-  case LoadBy::LoadIconButton: script_.Click(kLoadButtonX, kLoadButtonY, 1, 0.15); break;
+  case LoadBy::SecondClick:
+    script_.Click(FileRowX(), RowY(1), 1, 0.15);
+    break;
+  case LoadBy::Enter:
+    Enter(script_);
+    break;
+  case LoadBy::OkButton:
+    script_.Click(kOkX, kOkY, 1, 0.15);
+    break;
+  case LoadBy::LoadIconButton:
+    script_.Click(kLoadButtonX, kLoadButtonY, 1, 0.15);
+    break;
   }
   script_.At(1.6).Move(kOffCanvasX, kOffCanvasY);
   script_.EndAt(2.0);
   RunKelta(script_);
   for (int c = 1; c <= 32; ++c) {
-    for (int r = 1; r <= 32; ++r) ASSERT_EQ(GridCell(c, r), Stripes(c, r)) << c << "," << r;
+    for (int r = 1; r <= 32; ++r)
+      ASSERT_EQ(GridCell(c, r), Stripes(c, r)) << c << "," << r;
   }
   EXPECT_TRUE(ViewsMatchGrid());
   EXPECT_FALSE(canvas.IconModified);
@@ -139,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, LoadThroughList,
                          ::testing::Values(LoadBy::SecondClick, LoadBy::Enter, LoadBy::OkButton,
                                            LoadBy::LoadIconButton));
 
-TEST_F(LoadSave, ASavedIconLoadsBackTheSame) {
+TEST_F(SaveAndLoad, ASavedIconLoadsBackTheSame) {
   script_.At(0.5).Key(scan::F1 + 4); // pen colour 4
   Paint(0.7, 3, 4);
   Paint(1.0, 32, 32);
@@ -157,7 +172,7 @@ TEST_F(LoadSave, ASavedIconLoadsBackTheSame) {
 }
 
 // A text file named like an icon, and a typed name that names no file.
-class LoadFailure : public LoadSave, public ::testing::WithParamInterface<bool> {};
+class LoadFailure : public SaveAndLoad, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LoadFailure, ShowsTheBoxThenAWhiteUnchangedIcon) {
   const bool typed = GetParam();
@@ -179,14 +194,17 @@ TEST_P(LoadFailure, ShowsTheBoxThenAWhiteUnchangedIcon) {
   RunKelta(script_);
   EXPECT_FALSE(ErrorBoxShown());
   for (int c = 1; c <= 32; ++c) {
-    for (int r = 1; r <= 32; ++r) ASSERT_EQ(GridCell(c, r), 15);
+    for (int r = 1; r <= 32; ++r)
+      ASSERT_EQ(GridCell(c, r), 15);
   }
   EXPECT_TRUE(ViewsMatchGrid());
   EXPECT_FALSE(canvas.IconModified);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, LoadFailure, ::testing::Values(false, true),
-                         [](const auto& param_info) { return param_info.param ? "TypedName" : "TextFile"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "TypedName" : "TextFile";
+                         });
 
 // What dismisses an error box is used up: held for 0.3 s, it neither quits nor clears nor
 // paints under the box.
@@ -195,7 +213,7 @@ struct DismissCase {
   uint8_t key; // 0: the left button over the canvas under the box
 };
 
-class ErrorBoxDismissal : public LoadSave, public ::testing::WithParamInterface<DismissCase> {};
+class ErrorBoxDismissal : public SaveAndLoad, public ::testing::WithParamInterface<DismissCase> {};
 
 TEST_P(ErrorBoxDismissal, DoesNothingElse) {
   WriteHost(Dir() / "NOTE.ICO", Bytes{'x'});
@@ -218,12 +236,11 @@ TEST_P(ErrorBoxDismissal, DoesNothingElse) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Held, ErrorBoxDismissal,
-                         ::testing::Values(DismissCase{"Esc", scan::Esc},
-                                           DismissCase{"N", scan::N},
+                         ::testing::Values(DismissCase{"Esc", scan::Esc}, DismissCase{"N", scan::N},
                                            DismissCase{"LeftButton", 0}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
-TEST_F(LoadSave, TheClickThatOpensTheSelectorIsNoClickInIt) {
+TEST_F(SaveAndLoad, TheClickThatOpensTheSelectorIsNoClickInIt) {
   WriteHost(Dir() / "A.ICO", IconFile(Stripes));
   script_.At(0.5).Click(kLoadButtonX, kLoadButtonY, 1, 0.15);
   script_.At(1.0).Check([] { EXPECT_TRUE(SelectorShown()); });
@@ -246,7 +263,7 @@ struct CancelCase {
   bool by_button;
 };
 
-class SelectorCancelled : public LoadSave, public ::testing::WithParamInterface<CancelCase> {};
+class SelectorCancelled : public SaveAndLoad, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(SelectorCancelled, ChangesNothing) {
   WriteHost(Dir() / "A.ICO", IconFile(Stripes));
@@ -292,7 +309,7 @@ struct FailedSaveCase {
   const char* typed;
 };
 
-class FailedSave : public LoadSave, public ::testing::WithParamInterface<FailedSaveCase> {};
+class FailedSave : public SaveAndLoad, public ::testing::WithParamInterface<FailedSaveCase> {};
 
 TEST_P(FailedSave, ShowsItsBoxAndKeepsOldFileAndChangedIcon) {
   const Bytes old_file = IconFile(Stripes);
@@ -326,8 +343,8 @@ struct PromptCommand {
   uint8_t key;
 };
 
-const PromptCommand kPromptCommands[] = {{"NewIcon", scan::N}, {"LoadIcon", scan::L},
-                                         {"Quit", scan::Esc}};
+const PromptCommand kPromptCommands[] = {
+    {"NewIcon", scan::N}, {"LoadIcon", scan::L}, {"Quit", scan::Esc}};
 
 enum class Refusal { EscKey, CancelButton, YesThenSelectorCancelled };
 
@@ -336,19 +353,22 @@ struct RefusalCase {
   Refusal how;
 };
 
-class PromptStops
-    : public LoadSave,
-      public ::testing::WithParamInterface<std::tuple<PromptCommand, RefusalCase>> {};
+class PromptStops : public SaveAndLoad,
+                    public ::testing::WithParamInterface<std::tuple<PromptCommand, RefusalCase>> {};
 
 TEST_P(PromptStops, TheCommandAndKeepsTheIcon) {
   const PromptCommand command = std::get<0>(GetParam());
   const Refusal how = std::get<1>(GetParam()).how;
-  Paint(0.5, 20, 16); // under the prompt
+  Paint(0.5, 20, 16);                    // under the prompt
   script_.At(0.8).Key(command.key, 0.3); // the Esc that opens it is still held
   script_.At(1.3).Check([] { EXPECT_TRUE(PromptShown()); });
   switch (how) {
-  case Refusal::EscKey: script_.At(1.4).Key(scan::Esc, 0.3); break;
-  case Refusal::CancelButton: script_.At(1.4).Click(kPromptCancelX, kPromptY, 1, 0.3); break;
+  case Refusal::EscKey:
+    script_.At(1.4).Key(scan::Esc, 0.3);
+    break;
+  case Refusal::CancelButton:
+    script_.At(1.4).Click(kPromptCancelX, kPromptY, 1, 0.3);
+    break;
   case Refusal::YesThenSelectorCancelled:
     script_.At(1.4).Key(scan::Y);
     script_.At(1.9);
@@ -379,7 +399,7 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name;
     });
 
-class PromptNo : public LoadSave, public ::testing::WithParamInterface<bool> {};
+class PromptNo : public SaveAndLoad, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(PromptNo, LetsNewIconGoOn) {
   const bool by_button = GetParam();
@@ -399,9 +419,11 @@ TEST_P(PromptNo, LetsNewIconGoOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, PromptNo, ::testing::Values(false, true),
-                         [](const auto& param_info) { return param_info.param ? "Button" : "Key"; });
+                         [](const auto& param_info) {
+                           return param_info.param ? "Button" : "Key";
+                         });
 
-TEST_F(LoadSave, PromptNoBeforeQuitEndsTheProgram) {
+TEST_F(SaveAndLoad, PromptNoBeforeQuitEndsTheProgram) {
   Paint(0.5);
   script_.At(0.8).Key(scan::Esc);
   script_.At(1.3).Key(scan::N);
@@ -410,7 +432,7 @@ TEST_F(LoadSave, PromptNoBeforeQuitEndsTheProgram) {
   EXPECT_TRUE(fs::is_empty(Dir()));
 }
 
-TEST_F(LoadSave, PromptYesSavesThenQuits) {
+TEST_F(SaveAndLoad, PromptYesSavesThenQuits) {
   Paint(0.5);
   script_.At(0.8).Key(scan::Esc);
   script_.At(1.3).Click(kYesX, kPromptY);
@@ -420,7 +442,7 @@ TEST_F(LoadSave, PromptYesSavesThenQuits) {
   EXPECT_EQ(ReadHost(Dir() / "LAST.ICO").size(), kIconFileSize);
 }
 
-TEST_F(LoadSave, PromptYesSavesThenLoads) {
+TEST_F(SaveAndLoad, PromptYesSavesThenLoads) {
   WriteHost(Dir() / "B.ICO", IconFile(Stripes));
   Paint(0.5);
   script_.At(0.8).Key(scan::L);
@@ -436,12 +458,12 @@ TEST_F(LoadSave, PromptYesSavesThenLoads) {
   EXPECT_FALSE(canvas.IconModified);
 }
 
-TEST_F(LoadSave, PromptIgnoresOtherKeysAndClicksBesideItsButtons) {
+TEST_F(SaveAndLoad, PromptIgnoresOtherKeysAndClicksBesideItsButtons) {
   Paint(0.5);
   script_.At(0.8).Key(scan::N);
   script_.At(1.2).Key(scan::X).At(1.3).Key(scan::Enter, 0.05, 13).At(1.4).Key(scan::Space);
-  for (auto [x, y] : std::vector<std::pair<int, int>>{{208, 252}, {180, 225}, {351, 252},
-                                                      {180, 262}, {CellX(2), CellY(2)}}) {
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {208, 252}, {180, 225}, {351, 252}, {180, 262}, {CellX(2), CellY(2)}}) {
     script_.After(0.1).Click(x, y);
   }
   script_.At(2.3).Check([] { EXPECT_TRUE(PromptShown()); });

@@ -26,13 +26,23 @@ constexpr int kDirLineX = 250, kDirLineY = 430;
 constexpr int kLoadButtonX = 525, kLoadButtonY = 447;
 constexpr int kSaveButtonX = 587, kSaveButtonY = 447;
 constexpr int kYesX = 180, kNoX = 233, kPromptCancelX = 300, kPromptY = 252;
-inline int FileRowX() { return 150; }
-inline int DirRowX() { return 280; }
-inline int RowY(int row) { return 112 + 9 * row; }
+inline int FileRowX() {
+  return 150;
+}
+inline int DirRowX() {
+  return 280;
+}
+inline int RowY(int row) {
+  return 112 + 9 * row;
+}
 
 // Keys that type a character carry it into the keyboard buffer, as a real keyboard does.
-inline void Enter(ScriptBackend& script, double hold = 0.05) { script.Key(scan::Enter, hold, 13); }
-inline void Esc(ScriptBackend& script, double hold = 0.05) { script.Key(scan::Esc, hold, 27); }
+inline void Enter(ScriptBackend& script, double hold = 0.05) {
+  script.Key(scan::Enter, hold, 13);
+}
+inline void Esc(ScriptBackend& script, double hold = 0.05) {
+  script.Key(scan::Esc, hold, 27);
+}
 
 inline Bytes ReadHost(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -42,17 +52,17 @@ inline Bytes ReadHost(const fs::path& path) {
 inline void WriteHost(const fs::path& path, const Bytes& bytes) {
   fs::create_directories(path.parent_path());
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // The 766 bytes of an icon file whose cell (column, row) has the screen colour color(c, r).
-template <typename ColorOf>
-Bytes IconFile(ColorOf color) {
+template <typename ColorOf> Bytes IconFile(ColorOf color) {
   Bytes bytes(IconFileHeader, IconFileHeader + kIconFileHeaderSize);
   for (int r = 32; r >= 1; --r) {
     for (int c = 1; c <= 31; c += 2) {
-      bytes.push_back(static_cast<uint8_t>(MapColorOrder(color(c, r)) << 4 |
-                                           MapColorOrder(color(c + 1, r))));
+      bytes.push_back(
+          static_cast<uint8_t>(MapColorOrder(color(c, r)) << 4 | MapColorOrder(color(c + 1, r))));
     }
   }
   bytes.resize(kIconFileSize, 0);
@@ -60,6 +70,8 @@ Bytes IconFile(ColorOf color) {
 }
 
 // A picture every cell of which tells where it is.
-inline uint8_t Stripes(int column, int row) { return static_cast<uint8_t>((column + 2 * row) % 15); }
+inline uint8_t Stripes(int column, int row) {
+  return static_cast<uint8_t>((column + 2 * row) % 15);
+}
 
 } // namespace kelta::testing

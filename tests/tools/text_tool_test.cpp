@@ -189,6 +189,32 @@ TEST(TextBackspace, DoesNothingAtTheLeftAndOtherwiseRestoresTheBlockFromTheSnaps
   EXPECT_TRUE(ViewsMatchGrid());
 }
 
+// The hidden pointer moves freely: a Backspace read together with a pointer far off the
+// canvas must not restore (or write) anything outside the icon, nor put the cursor off it.
+TEST(TextBackspace, WithThePointerFarOffTheCanvasTouchesNoCellOutsideTheIcon) {
+  ScriptBackend script;
+  SetColors(script, 0, 15);
+  script.At(0.5).Key(scan::T, 0.05);
+  ClickCell(script, 0.7, 2, 2);
+  script.At(1.0).Key(scan::A, 0.1);
+  script.At(1.5).Move(639, 479).KeyDown(scan::Backspace);
+  script.At(1.6).KeyUp(scan::Backspace);
+  Accept(script, 2.0);
+  script.EndAt(2.6);
+  RunKelta(script);
+  EXPECT_EQ(GlyphMismatch(kA, 2, 2, 0, 15), "");
+  EXPECT_GE(canvas.CanvasCursor.column, 1);
+  EXPECT_LE(canvas.CanvasCursor.column, 32);
+  EXPECT_GE(canvas.CanvasCursor.row, 1);
+  EXPECT_LE(canvas.CanvasCursor.row, 32);
+  for (int i = 0; i < 34; ++i) {
+    for (auto [c, r] : {std::pair{i, 0}, {i, 33}, {0, i}, {33, i}}) {
+      EXPECT_EQ(GridCell(c, r), 15) << c << "," << r; // the frame
+    }
+  }
+  EXPECT_TRUE(ViewsMatchGrid());
+}
+
 TEST(TextEnding, ShiftEnterKeepsTheTextAndReturnsOnlyAfterShiftIsReleased) {
   ScriptBackend script;
   SetColors(script, 0, 15);

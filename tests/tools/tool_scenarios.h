@@ -115,10 +115,11 @@ inline double MoveCursor(ScriptBackend& script, double at, int columns, int rows
   return at;
 }
 
-// Cells given their colours before the script starts (IconModified left false).
+// Cells given their colours before the script starts (IconModified left false). Redrawing the
+// canvas takes virtual time, during which later checks already run: it is done by 0.35 s.
 inline void Paint(ScriptBackend& script,
                   const std::vector<std::pair<std::pair<int, int>, uint8_t>>& cells) {
-  script.At(0.4).Check([cells] {
+  script.At(0.25).Check([cells] {
     for (const auto& [cell, color] : cells)
       GridCell(cell.first, cell.second) = color;
     RedrawCells(1, 1, 32, 32);

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <ctime>
 
 namespace kelta {
@@ -100,10 +99,9 @@ void WebBackend::WaitForEvent(uint32_t timeout_us) {
   presented_since_wait_ = false;
   double ms = timeout_us / 1000.0;
   if (++quiet_waits_ > kQuietWaits) {
-    // Nothing is happening: sleep to the next display refresh. Input still ends the wait at
-    // once; only loops that watch the clock see its time in refresh-sized steps.
-    const double to_refresh = kRefreshMs - std::fmod(emscripten_get_now(), kRefreshMs);
-    ms = std::max(ms, to_refresh);
+    // Nothing is happening: sleep for a display refresh. Input still ends the wait at once;
+    // only loops that watch the clock see its time in refresh-sized steps.
+    ms = std::max(ms, kRefreshMs);
   }
   if (kelta_page_wait(ms) != 0) quiet_waits_ = 0;
 }

@@ -1,0 +1,147 @@
+// EditLine fed arbitrary key sequences on the scripted device, in both of its uses (the name
+// field with its 8 x 8 font, the directory line with the small stroked font and a typed start
+// text). The input: a byte choosing the use and the closing key, the start text's length and
+// bytes, then (character, scan code) pairs typed 20 ms apart. The edit must end at the
+// closing key, with the text a plain model of the keys gives (Esc: the start text), letters
+// upper-cased, the pointer's hide counter as it was, and nothing drawn outside the line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "iconfile/selector_views.h"
+#include "platform/devices.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "shell/input.h"
+#include "shell/main_loop.h"
+
+namespace kelta {
+namespace {
+
+struct Key {
+  uint8_t ch;
+  uint8_t scan;
+};
+
+struct Region {
+  int x1, y1, x2, y2;
+};
+
+std::string Upper(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
+
+// What the keys make of the text: Backspace drops the last character, Ctrl+Backspace (127)
+// all of them, an extended key (character 0) nothing, any other character is added while
+// there is room; Enter and Esc end the edit.
+std::string Model(std::string text, const std::vector<Key>& keys, const EditLineUse& use,
+                  bool& ended_by_esc) {
+  const std::string kept = text;
+  ended_by_esc = false;
+  for (const Key& key : keys) {
+    if (key.ch == 13 || key.ch == 27) {
+      ended_by_esc = key.ch == 27;
+      break;
+    }
+    if (key.ch == 0) continue;
+    if (key.ch == 8) {
+      if (!text.empty()) text.pop_back();
+    } else if (key.ch == 127) {
+      text.clear();
+    } else if (text.size() < use.maximum) {
+      text += static_cast<char>(key.ch);
+    }
+  }
+  return Upper(ended_by_esc ? kept : text);
+}
+
+void PrepareScreen(const EditLineUse& use) {
+  int driver = VGA, mode = VGAHi;
+  InitGraph(driver, mode, "");
+  // Drawn on the page not shown, so that no frame is composed: the run stays fast.
+  SetActivePage(1);
+  SetFillStyle(LtBkSlashFill, 3); // a pattern around the line, so that any stray pixel shows
+  Bar(0, use.y - 48, kScreenWidth - 1, use.y + 48);
+  ResetMouse();
+  ShowMouse();
+  // As the file selector does before each use.
+  if (use.directory_line) {
+    SetFillStyle(SolidFill, 7);
+    Bar(63, 432, 445, 443);
+    SetTextStyle(SmallFont, HorizDir, 4);
+  } else {
+    SetFillStyle(SolidFill, 15);
+    Bar(160, 76, 264, 91);
+    SetTextStyle(DefaultFont, HorizDir, 1);
+  }
+}
+
+void ExpectUnchangedOutside(const std::vector<uint8_t>& before, const Region& r) {
+  const uint8_t* now = PageData(1);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) continue;
+      const size_t at = size_t(y) * kScreenWidth + size_t(x);
+      if (now[at] != before[at]) {
+        fuzz::Fail("drawn outside the line", std::to_string(x) + "," + std::to_string(y));
+      }
+    }
+  }
+}
+
+} // namespace
+} // namespace kelta
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace kelta;
+  if (size < 2) return 0;
+  const bool dir_line = data[0] & 1;
+  const bool close_with_esc = data[0] & 2;
+  const EditLineUse& use = dir_line ? kDirectoryLineEdit : kNameFieldEdit;
+  size_t at = 1;
+  const size_t start_length = data[at++] % 80;
+  std::string start;
+  for (; at < size && start.size() < start_length; ++at) start += static_cast<char>(data[at]);
+  std::vector<Key> keys;
+  for (; at + 1 < size; at += 2) keys.push_back({data[at], data[at + 1]});
+  keys.push_back({static_cast<uint8_t>(close_with_esc ? 27 : 13),
+                  close_with_esc ? scan::Esc : scan::Enter});
+
+  ScriptOptions options;
+  options.root = fuzz::Drive().root.string();
+  ScriptBackend script(options);
+  script.At(0.5);
+  for (const Key& key : keys) script.Char(key.ch, key.scan).After(0.02);
+  script.EndAt(script.Cursor() + 5);
+
+  bool esc = false;
+  const std::string expected = Model(dir_line ? start : std::string(), keys, use, esc);
+  std::string text = dir_line ? start : "SEEN.ICO";
+  if (!dir_line && esc) {
+    // The name field starts empty but Esc gives back what it held.
+    (void)Model(text, keys, use, esc);
+  }
+  const std::string expected_text = !dir_line && esc ? Upper(text) : expected;
+  bool returned = false;
+  ResetProgramState();
+  const int code = RunScripted(script, [&] {
+    PrepareScreen(use);
+    const std::vector<uint8_t> before(PageData(1), PageData(1) + kScreenWidth * kScreenHeight);
+    const int hides = MouseDriverHideCounter();
+    EditLine(text, use);
+    returned = true;
+    fuzz::Expect(MouseDriverHideCounter() == hides, "hide counter changed");
+    // A start text longer than the line draws past it, as the directory line shows it too.
+    if (start.size() <= use.maximum) {
+      ExpectUnchangedOutside(before, dir_line ? Region{55, 405, 455, 450}
+                                              : Region{150, 70, 280, 96});
+    }
+  });
+  fuzz::Expect(returned, "EditLine did not end at Enter or Esc", std::to_string(code));
+  fuzz::Expect(text == expected_text, "edited text differs from the keys",
+               "'" + text + "' want '" + expected_text + "'");
+  return 0;
+}

@@ -1,0 +1,157 @@
+// Helpers for driving Kelta's browser build: the page server that `make serve` runs, a
+// headless Chromium on a fresh profile, and the PC's screen read and clicked in its own
+// 640 x 480 pixel coordinates whatever the canvas's scale.
+'use strict';
+
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { chromium } = require('./node_modules/playwright-core');
+
+const REPO = path.resolve(__dirname, '..', '..');
+
+// Debian's chromium unless KELTA_CHROMIUM names another; null when there is none.
+function findChromium() {
+  if (process.env.KELTA_CHROMIUM) return process.env.KELTA_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch (err) {
+      // not on PATH
+    }
+  }
+  return null;
+}
+
+// Starts tools/serve-web.js on a free port; resolves to { url, stop }.
+function serve(dir) {
+  return new Promise((resolve, reject) => {
+    const server = spawn(process.execPath, [path.join(REPO, 'tools', 'serve-web.js'), dir, '0'],
+                         { stdio: ['ignore', 'pipe', 'inherit'] });
+    let output = '';
+    server.on('exit', (code) => reject(new Error(`the page server ended (${code})`)));
+    server.stdout.on('data', (chunk) => {
+      output += chunk;
+      const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(output);
+      if (match) {
+        resolve({ url: match[0], stop: () => server.kill('SIGTERM') });
+      }
+    });
+  });
+}
+
+// A browser with a new, empty profile, removed again by close().
+async function launch(executablePath) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-chromium-'));
+  const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
+  const context = await chromium.launchPersistentContext(profile, {
+    executablePath,
+    headless: true,
+    // Chromium will not start as root inside its sandbox; everyone else keeps it.
+    chromiumSandbox: !isRoot,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+    viewport: { width: 1400, height: 1100 },
+    acceptDownloads: true,
+  });
+  return {
+    context,
+    profile,
+    close: async () => {
+      await context.close();
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+// The PC's screen on a page: pixels and input in screen coordinates.
+class Screen {
+  constructor(page) {
+    this.page = page;
+  }
+
+  async box() {
+    return this.page.locator('#screen').boundingBox();
+  }
+
+  // The page point at the middle of screen pixel (x, y).
+  async point(x, y) {
+    const b = await this.box();
+    return { x: b.x + (x + 0.5) * b.width / 640, y: b.y + (y + 0.5) * b.height / 480 };
+  }
+
+  async pixel(x, y) {
+    return this.page.evaluate(([px, py]) => {
+      const data = document.getElementById('screen').getContext('2d')
+        .getImageData(px, py, 1, 1).data;
+      return [data[0], data[1], data[2]];
+    }, [x, y]);
+  }
+
+  // Colours seen along a grid over a rectangle: how many differ tells whether it holds a
+  // picture or text.
+  async colorsIn(x1, y1, x2, y2, step) {
+    return this.page.evaluate(([a, b, c, d, s]) => {
+      const data = document.getElementById('screen').getContext('2d')
+        .getImageData(a, b, c - a + 1, d - b + 1).data;
+      const seen = new Set();
+      for (let y = 0; y <= d - b; y += s) {
+        for (let x = 0; x <= c - a; x += s) {
+          const i = 4 * (y * (c - a + 1) + x);
+          seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+        }
+      }
+      return seen.size;
+    }, [x1, y1, x2, y2, step]);
+  }
+
+  async waitFor(what, predicate, timeoutMs = 15000) {
+    const end = Date.now() + timeoutMs;
+    for (;;) {
+      if (await predicate()) return;
+      if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+      await this.page.waitForTimeout(50);
+    }
+  }
+
+  async move(x, y, steps = 1) {
+    const p = await this.point(x, y);
+    await this.page.mouse.move(p.x, p.y, { steps });
+  }
+
+  // The PC draws its pointer into the picture: move it below the canvas before looking.
+  async park() {
+    await this.move(250, 470);
+  }
+
+  async click(x, y, button = 'left') {
+    await this.move(x, y);
+    await this.page.mouse.down({ button });
+    await this.page.waitForTimeout(60);
+    await this.page.mouse.up({ button });
+    await this.page.waitForTimeout(60);
+  }
+
+  // A key held long enough for the program's polling loop to act on it once.
+  async key(name, holdMs = 80) {
+    await this.page.keyboard.down(name);
+    await this.page.waitForTimeout(holdMs);
+    await this.page.keyboard.up(name);
+    await this.page.waitForTimeout(80);
+  }
+
+  async type(text) {
+    for (const ch of text) await this.key(ch, 30);
+  }
+}
+
+// Canvas cell (c, r): the middle of its interior, and its pixel in the real-size view.
+const cellPoint = (c, r) => [14 * c + 23, 14 * r + 8];
+const realPixel = (c, r) => [572 + c, 55 + r];
+// Palette swatch of colour n, at a corner clear of its key label.
+const swatchPoint = (n) => [500 + 30 * (n % 4), 262 + 30 * Math.floor(n / 4)];
+
+const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
+
+module.exports = { REPO, findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same };
