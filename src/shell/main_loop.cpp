@@ -281,6 +281,7 @@ void PaintUnderPointer() {
 
 // One pass of the main loop; answers whether the loop head comes next.
 After Pass() {
+  if (main_loop.PassStartHook != nullptr) main_loop.PassStartHook();
   CellPos& cursor = canvas.CanvasCursor;
   uint16_t previous = input.ScanCode;
   FlushKeyboard();

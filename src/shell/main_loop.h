@@ -14,6 +14,8 @@ struct MainLoop {
   int GraphDriver = 0;
   int GraphMode = 0;
   bool LastWasToolKey = false;
+  // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
+  void (*PassStartHook)() = nullptr;
   void reset() { *this = {}; }
 };
 extern MainLoop main_loop;

@@ -124,7 +124,9 @@ void CheckTable(const NameTable& names, int count, bool dirs) {
 }
 
 // Each open reads the whole directory again, so a full table is checked by a sample.
-bool Sampled(int i, int count) { return i <= 2 || i > count - 2 || i == count / 2; }
+bool Sampled(int i, int count) {
+  return i <= 2 || i > count - 2 || i == count / 2;
+}
 
 void CheckNamesWork(const std::string& dir) {
   for (int i = 1; i <= directory.FileCount; ++i) {

@@ -52,7 +52,8 @@ std::string Snapshot(const fs::path& root) {
     items.insert(item);
   }
   std::string out;
-  for (const std::string& item : items) out += item + "\n";
+  for (const std::string& item : items)
+    out += item + "\n";
   return out;
 }
 
@@ -136,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t newline = input.find('\n');
-  const std::string_view typed_dir = newline == std::string_view::npos ? "C:" : input.substr(0, newline);
+  const std::string_view typed_dir =
+      newline == std::string_view::npos ? "C:" : input.substr(0, newline);
   const std::string name(newline == std::string_view::npos ? input : input.substr(newline + 1));
 
   directory.reset();

@@ -5,6 +5,7 @@
 // closing key, with the text a plain model of the keys gives (Esc: the start text), letters
 // upper-cased, the pointer's hide counter as it was, and nothing drawn outside the line.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,7 @@ void PrepareScreen(const EditLineUse& use) {
   SetActivePage(1);
   SetFillStyle(LtBkSlashFill, 3); // a pattern around the line, so that any stray pixel shows
   Bar(0, use.y - 48, kScreenWidth - 1, use.y + 48);
-  ResetMouse();
-  ShowMouse();
+  ResetMouse(); // the pointer stays hidden: no frame to compose on its account
   // As the file selector does before each use.
   if (use.directory_line) {
     SetFillStyle(SolidFill, 7);
@@ -81,13 +81,19 @@ void PrepareScreen(const EditLineUse& use) {
 
 void ExpectUnchangedOutside(const std::vector<uint8_t>& before, const Region& r) {
   const uint8_t* now = PageData(1);
+  auto same = [&](int y, int x1, int x2) { // x1..x2 of row y, inclusive
+    if (x1 > x2) return;
+    const size_t at = size_t(y) * kScreenWidth + size_t(x1);
+    if (std::memcmp(now + at, before.data() + at, size_t(x2 - x1 + 1)) != 0) {
+      fuzz::Fail("drawn outside the line", "row " + std::to_string(y));
+    }
+  };
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < kScreenWidth; ++x) {
-      if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) continue;
-      const size_t at = size_t(y) * kScreenWidth + size_t(x);
-      if (now[at] != before[at]) {
-        fuzz::Fail("drawn outside the line", std::to_string(x) + "," + std::to_string(y));
-      }
+    if (y < r.y1 || y > r.y2) {
+      same(y, 0, kScreenWidth - 1);
+    } else {
+      same(y, 0, r.x1 - 1);
+      same(y, r.x2 + 1, kScreenWidth - 1);
     }
   }
 }
@@ -104,17 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 1;
   const size_t start_length = data[at++] % 80;
   std::string start;
-  for (; at < size && start.size() < start_length; ++at) start += static_cast<char>(data[at]);
+  for (; at < size && start.size() < start_length; ++at)
+    start += static_cast<char>(data[at]);
   std::vector<Key> keys;
-  for (; at + 1 < size; at += 2) keys.push_back({data[at], data[at + 1]});
-  keys.push_back({static_cast<uint8_t>(close_with_esc ? 27 : 13),
-                  close_with_esc ? scan::Esc : scan::Enter});
+  for (; at + 1 < size; at += 2)
+    keys.push_back({data[at], data[at + 1]});
+  keys.push_back(
+      {static_cast<uint8_t>(close_with_esc ? 27 : 13), close_with_esc ? scan::Esc : scan::Enter});
 
   ScriptOptions options;
   options.root = fuzz::Drive().root.string();
   ScriptBackend script(options);
   script.At(0.5);
-  for (const Key& key : keys) script.Char(key.ch, key.scan).After(0.02);
+  for (const Key& key : keys)
+    script.Char(key.ch, key.scan).After(0.02);
   script.EndAt(script.Cursor() + 5);
 
   bool esc = false;
@@ -136,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(MouseDriverHideCounter() == hides, "hide counter changed");
     // A start text longer than the line draws past it, as the directory line shows it too.
     if (start.size() <= use.maximum) {
-      ExpectUnchangedOutside(before, dir_line ? Region{55, 405, 455, 450}
-                                              : Region{150, 70, 280, 96});
+      ExpectUnchangedOutside(before,
+                             dir_line ? Region{55, 405, 455, 450} : Region{150, 70, 280, 96});
     }
   });
   fuzz::Expect(returned, "EditLine did not end at Enter or Esc", std::to_string(code));

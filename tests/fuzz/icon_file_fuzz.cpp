@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     attached = true;
   }
   WriteHostFile(fuzz::Drive().root / "FUZZ.ICO", data, size);
-  for (int i = 0; i < kGridBytes; ++i) canvas.IconGrid[i] = static_cast<uint8_t>(i % 13);
+  for (int i = 0; i < kGridBytes; ++i)
+    canvas.IconGrid[i] = static_cast<uint8_t>(i % 13);
   uint8_t before[kGridBytes];
   std::memcpy(before, canvas.IconGrid, kGridBytes);
 

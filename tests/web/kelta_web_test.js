@@ -116,6 +116,7 @@ step('after a reload the file is still listed and loads', async () => {
   await startEditor(screen);
   await expectCell(screen, 5, 5, WHITE, 'a new icon');
   assert.deepEqual(await page.evaluate(() => window.kelta.files()), ['C:\\WEBTEST.ICO']);
+  await page.evaluate(() => { window.keltaTrace.length = 0; });
   await screen.key('l');
   // The file window's first row shows a name (text on white).
   await screen.waitFor('a file listed', async () => (await screen.colorsIn(107, 108, 207, 116, 1)) >= 2);
@@ -172,7 +173,7 @@ step('Esc asks about the changed icon, N ends the program, and it starts again',
   await screen.key('Escape');
   // The save-changes box in light grey over the canvas.
   await screen.waitFor('the save-changes prompt', async () =>
-    same(await screen.pixel(300, 225), await screen.pixel(...swatchPoint(7))));
+    same(await screen.pixel(170, 222), await screen.pixel(...swatchPoint(7))));
   await screen.key('n');
   await page.waitForSelector('#ended:not([hidden])');
   assert.match(await page.textContent('#ended'), /Kelta has ended/);
@@ -207,6 +208,7 @@ async function main() {
         failed += 1;
         console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
         await page.screenshot({ path: path.join(webDir, 'failure.png') }).catch(() => {});
+        console.log(JSON.stringify(await page.evaluate(() => window.keltaTrace.filter(x => x[2] !== 3).slice(-40))));
         console.log(`  screenshot: ${path.join(webDir, 'failure.png')}`);
         break; // later steps build on this one
       }

@@ -94,6 +94,7 @@ var KeltaPage = (function () {
 
   function push(kind, fields) {
     const f = fields || {};
+    (window.keltaTrace = window.keltaTrace || []).push([performance.now().toFixed(1), 'push', kind, f.scan | 0, f.buttons | 0]);
     queue.push([kind, f.scan | 0, f.extended ? 1 : 0, f.repeat ? 1 : 0, f.ch | 0,
                 f.buttons | 0, f.x | 0, f.y | 0]);
     if (waiter) waiter();
@@ -525,7 +526,7 @@ var KeltaPage = (function () {
     present: present,
     writeText: writeText,
     pending: function () { return queue.length; },
-    takeEvent: function () { return queue.shift(); },
+    takeEvent: function () { const e = queue.shift(); if (e) window.keltaTrace.push([performance.now().toFixed(1), 'take', e[0], e[1]]); return e; },
     // Sleeps until an event arrives or ms have passed; answers 1 when woken by an event.
     wait: function (ms) {
       return new Promise(function (resolve) {
