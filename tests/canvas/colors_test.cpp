@@ -3,17 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <string>
+#include <ostream>
 #include <vector>
 
 #include "canvas/colors.h"
 #include "platform/scancodes.h"
 #include "shell/main_screen.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 
 namespace kelta {
 namespace {
 
+using testing::OnGraphicsScreen;
 using testing::RunKelta;
 
 // The pen-colour box: outer square BackColor, inner square PenColor.
@@ -24,6 +26,14 @@ int InnerSquare() {
   return PagePixel(0, 524, 71);
 }
 
+// Both colours chosen, and the pen-colour box showing them.
+void ExpectColors(int pen, int back) {
+  EXPECT_EQ(colors.PenColor, pen);
+  EXPECT_EQ(colors.BackColor, back);
+  EXPECT_EQ(InnerSquare(), pen);
+  EXPECT_EQ(OuterSquare(), back);
+}
+
 struct KeyCase {
   const char* name;
   uint8_t code;
@@ -31,6 +41,10 @@ struct KeyCase {
   int pen;
   int back;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ColorKeys : public ::testing::TestWithParam<KeyCase> {};
 
@@ -42,10 +56,7 @@ TEST_P(ColorKeys, ChooseTheColourAndShowItInTheBox) {
   script.At(0.8).Shift(0);
   script.EndAt(1.0);
   RunKelta(script);
-  EXPECT_EQ(colors.PenColor, c.pen);
-  EXPECT_EQ(colors.BackColor, c.back);
-  EXPECT_EQ(InnerSquare(), c.pen);
-  EXPECT_EQ(OuterSquare(), c.back);
+  ExpectColors(c.pen, c.back);
   // The key's palette cell only flashed: it is raised again.
   int x1 = 496 + 30 * (c.back % 4), y1 = 258 + 30 * (c.back / 4);
   EXPECT_EQ(PagePixel(0, x1 + 1, y1 + 1), 15);
@@ -60,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ColorKeys,
                                            KeyCase{"Key1", scan::Digit1, false, 10, 10},
                                            KeyCase{"Key6", scan::Digit1 + 5, false, 15, 15},
                                            KeyCase{"AltKey3", scan::Digit1 + 2, true, 7, 12}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST(ColorKeys, OtherKeysChooseNothing) {
   for (uint16_t code : {0, 1, 8, 11, 58, 69, 87, 59 + 128, 255}) {
@@ -69,12 +80,17 @@ TEST(ColorKeys, OtherKeysChooseNothing) {
 }
 
 struct PressCase {
+  const char* name;
   int x;
   int y;
   uint16_t mask;
   int pen;
   int back;
 };
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PalettePress : public ::testing::TestWithParam<PressCase> {};
 
@@ -84,24 +100,22 @@ TEST_P(PalettePress, ChoosesTheCellUnderThePointer) {
   script.At(0.5).Click(c.x, c.y, c.mask, 0.1);
   script.EndAt(1.0);
   RunKelta(script);
-  EXPECT_EQ(colors.PenColor, c.pen);
-  EXPECT_EQ(colors.BackColor, c.back);
-  EXPECT_EQ(InnerSquare(), c.pen);
-  EXPECT_EQ(OuterSquare(), c.back);
+  ExpectColors(c.pen, c.back);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Palette, PalettePress,
-    ::testing::Values(PressCase{510, 270, 1, 0, 0},   // left alone: both
-                      PressCase{510, 270, 2, 7, 0},   // right: background only
-                      PressCase{510, 270, 4, 7, 0},   // middle
-                      PressCase{510, 270, 3, 7, 0},   // several buttons
-                      PressCase{614, 370, 1, 15, 15}, // last column's right edge
-                      PressCase{615, 370, 1, 7, 7},   // the right grid line: nothing
-                      PressCase{510, 286, 1, 4, 4},   // the second row begins at y 286
-                      PressCase{496, 257, 1, 0, 0},   // the area's top-left corner
-                      PressCase{495, 270, 1, 7, 7},   // the left grid line: nothing
-                      PressCase{560, 376, 1, 7, 7})); // below the area: nothing
+    ::testing::Values(PressCase{"LeftAloneChoosesBoth", 510, 270, 1, 0, 0},
+                      PressCase{"RightChoosesTheBackgroundOnly", 510, 270, 2, 7, 0},
+                      PressCase{"MiddleChoosesTheBackgroundOnly", 510, 270, 4, 7, 0},
+                      PressCase{"SeveralButtonsChooseTheBackgroundOnly", 510, 270, 3, 7, 0},
+                      PressCase{"RightEdgeOfTheLastColumn", 614, 370, 1, 15, 15},
+                      PressCase{"RightGridLineChoosesNothing", 615, 370, 1, 7, 7},
+                      PressCase{"SecondRowBeginsAtY286", 510, 286, 1, 4, 4},
+                      PressCase{"TopLeftCornerOfTheArea", 496, 257, 1, 0, 0},
+                      PressCase{"LeftGridLineChoosesNothing", 495, 270, 1, 7, 7},
+                      PressCase{"BelowTheAreaChoosesNothing", 560, 376, 1, 7, 7}),
+    testing::CaseName());
 
 TEST(PaletteHitTest, EveryPointOfTheAreaGivesOneOfTheSixteenCells) {
   struct Edge {
@@ -171,12 +185,7 @@ TEST(DisplayPalette, StartUpShowsTheSixteenStandardColours) {
 }
 
 TEST(DisplayPalette, MirrorsColourSixAndTheBrightColoursThenLoadsAllRegisters) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  OnGraphicsScreen([] {
     for (int i = 0; i < 16 * 3; ++i)
       colors.DacBlock[i] = static_cast<uint8_t>(i + 1);
     colors.DacBlock[30 * 3] = 33; // an entry that is not mirrored keeps its value
@@ -199,12 +208,7 @@ TEST(DisplayPalette, MirrorsColourSixAndTheBrightColoursThenLoadsAllRegisters) {
 }
 
 TEST(DisplayPalette, SetColorRgbShowsTheColourThroughItsOwnRegister) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  OnGraphicsScreen([] {
     SetColorRGB(9, 63, 0, 21);
     EXPECT_EQ(PaletteAttribute(9), 9);
     EXPECT_EQ(ShownColor(9), 0xFF0055u);
@@ -212,12 +216,7 @@ TEST(DisplayPalette, SetColorRgbShowsTheColourThroughItsOwnRegister) {
 }
 
 TEST(DisplayPalette, WhileBlankedDrawingShowsNothingUntilTheColoursReturn) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  OnGraphicsScreen([] {
     LoadDefaultColors();
     BlankDisplay();
     std::vector<uint32_t> grey = CaptureScreen();

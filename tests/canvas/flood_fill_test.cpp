@@ -68,10 +68,7 @@ void WatchFill(int column, int row, const std::vector<Cell>& order) {
     });
   }
   script.EndAt(2.5);
-  RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  testing::RunInGraphics(script, [&] {
     DrawMainScreen();
     main_loop.PointerOnCanvas = true;
     FloodFillCells(column, row, 4);
@@ -114,12 +111,7 @@ TEST(FloodFill, FromTheMiddleFillsTheWholeBlankCanvasInOrder) {
 
 // A scene drawn into IconGrid, shown, then body.
 void OnCanvas(const std::function<void()>& scene, const std::function<void()>& body) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  testing::OnGraphicsScreen([&] {
     scene();
     DrawMainScreen();
     main_loop.PointerOnCanvas = true;

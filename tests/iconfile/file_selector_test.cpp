@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "iconfile/selector_views.h"
 #include "platform/graphics.h"
 #include "presentation/help_panel.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 #include "tools/tool_scenarios.h"
 
@@ -22,9 +24,6 @@ namespace {
 
 using namespace testing;
 
-bool SelectorShown() {
-  return PagePixel(0, 102, 62) == 7;
-}
 // A list row shows the cyan bar (at x 200 and 330 no name reaches).
 bool FileRowLit(int row) {
   return PagePixel(0, 200, RowBarTop(row) + 1) == 3;
@@ -50,18 +49,9 @@ std::vector<uint8_t> Region(int x1, int y1, int x2, int y2) {
   return pixels;
 }
 
-class SelectorScenario : public ::testing::Test {
+class SelectorScenario : public DriveScenario {
  protected:
-  explicit SelectorScenario(const std::string& current_dir = "/ICONS")
-      : script_(Options(current_dir)) {
-    fs::create_directories(Dir());
-  }
-  static ScriptOptions Options(const std::string& current_dir) {
-    ScriptOptions options;
-    options.current_dir = current_dir;
-    return options;
-  }
-  fs::path Dir() { return fs::path(script_.HostCurrentDir()); }
+  using DriveScenario::DriveScenario;
   // Files F000.ICO, F001.ICO, ... (listing never reads their content).
   void MakeFiles(int n) {
     for (int i = 0; i < n; ++i) {
@@ -79,8 +69,6 @@ class SelectorScenario : public ::testing::Test {
     script_.At(at).Key(key);
     script_.At(at + 0.2).Check(std::move(check));
   }
-
-  ScriptBackend script_;
 };
 
 struct WalkStep {
@@ -265,6 +253,10 @@ struct PatternCase {
   int listed;
 };
 
+void PrintTo(const PatternCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Patterns : public SelectorScenario, public ::testing::WithParamInterface<PatternCase> {};
 
 TEST_P(Patterns, ListByTheTypedPatternUntilCancel) {
@@ -302,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PatternCase{"EscGivesBackByKey", false, "xy\x1b", "*.ICO", 1},
                       PatternCase{"EscGivesBackByClick", true, "xy\x1b", "*.ICO", 1},
                       PatternCase{"QuestionMark", false, "?.*\r", "?.*", 3}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    testing::CaseName());
 
 TEST_F(SelectorScenario, APatternIsKeptAfterAnAcceptedName) {
   WriteHost(Dir() / "A.BMP", Bytes{0});
@@ -408,12 +400,7 @@ TEST_F(SelectorScenario, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
 // ---- The views on their own ----
 
 void OnScreen(const std::function<void()>& body) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  OnGraphicsScreen([&] {
     DrawSelectorFrame();
     body();
   });
@@ -425,6 +412,10 @@ struct ThumbCase {
   int position;
   int top;
 };
+
+void PrintTo(const ThumbCase& c, std::ostream* os) {
+  *os << "count " << c.count << ", position " << c.position << ", top " << c.top;
+}
 
 class Thumb : public ::testing::TestWithParam<ThumbCase> {};
 
@@ -447,7 +438,11 @@ TEST_P(Thumb, SitsAtTheTopOfItsShare) {
 INSTANTIATE_TEST_SUITE_P(Geometry, Thumb,
                          ::testing::Values(ThumbCase{1, 1, 124}, ThumbCase{101, 51, 241},
                                            ThumbCase{101, 101, 358}, ThumbCase{2, 2, 358},
-                                           ThumbCase{0, 1, 124}));
+                                           ThumbCase{0, 1, 124}),
+                         [](const auto& param_info) {
+                           return "Count" + std::to_string(param_info.param.count) + "Position" +
+                                  std::to_string(param_info.param.position);
+                         });
 
 TEST(SelectorViews, YourPositionReadsZeroWithoutFiles) {
   std::vector<uint8_t> zero, one;
@@ -469,6 +464,10 @@ struct DirLineCase {
   size_t length;
   size_t shown; // characters of CurrentDir shown before any "..."
 };
+
+void PrintTo(const DirLineCase& c, std::ostream* os) {
+  *os << "length " << c.length << ", shown " << c.shown;
+}
 
 class DirLine : public ::testing::TestWithParam<DirLineCase> {};
 
@@ -495,7 +494,10 @@ TEST_P(DirLine, LongDirectoriesEndInDots) {
 
 INSTANTIATE_TEST_SUITE_P(Lengths, DirLine,
                          ::testing::Values(DirLineCase{63, 63}, DirLineCase{64, 60},
-                                           DirLineCase{200, 60}, DirLineCase{9, 9}));
+                                           DirLineCase{200, 60}, DirLineCase{9, 9}),
+                         [](const auto& param_info) {
+                           return "Length" + std::to_string(param_info.param.length);
+                         });
 
 } // namespace
 } // namespace kelta

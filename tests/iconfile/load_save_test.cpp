@@ -3,6 +3,7 @@
 // the error boxes, and the screen left behind.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "iconfile/load_save.h"
 #include "iconfile/selector_script.h"
 #include "platform/graphics.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 #include "tools/tool_scenarios.h"
 
@@ -22,11 +24,8 @@ using namespace testing;
 
 constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t + kOpen
 
-// Pixels that only the dialogs draw: the selector's grey ring, the prompt's red frame and the
-// error box's white face.
-bool SelectorShown() {
-  return PagePixel(0, 102, 62) == 7;
-}
+// Pixels that only these dialogs draw (SelectorShown looks for the selector's grey ring): the
+// prompt's red frame and the error box's white face.
 bool PromptShown() {
   return PagePixel(0, 155, 240) == 4;
 }
@@ -34,17 +33,9 @@ bool ErrorBoxShown() {
   return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
 }
 
-class SaveAndLoad : public ::testing::Test {
+class SaveAndLoad : public DriveScenario {
  protected:
-  explicit SaveAndLoad(const std::string& current_dir = "/ICONS") : script_(Options(current_dir)) {
-    fs::create_directories(Dir());
-  }
-  static ScriptOptions Options(const std::string& current_dir) {
-    ScriptOptions options;
-    options.current_dir = current_dir;
-    return options;
-  }
-  fs::path Dir() { return fs::path(script_.HostCurrentDir()); }
+  using DriveScenario::DriveScenario;
 
   // A left click on a canvas cell, then the pointer off the canvas again.
   void Paint(double at, int column = 1, int row = 1) {
@@ -61,8 +52,6 @@ class SaveAndLoad : public ::testing::Test {
     script_.At(at).Key(scan::S);
     TypeName(at + kOpen, name);
   }
-
-  ScriptBackend script_;
 };
 
 TEST_F(SaveAndLoad, TypedFishIsWrittenByteExactAsFishIco) {
@@ -80,9 +69,14 @@ TEST_F(SaveAndLoad, TypedFishIsWrittenByteExactAsFishIco) {
 }
 
 struct NameCase {
+  const char* name;
   const char* typed;
   const char* written;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SavedName : public SaveAndLoad, public ::testing::WithParamInterface<NameCase> {};
 
@@ -95,10 +89,13 @@ TEST_P(SavedName, GetsIcoOnlyWhenDotlessAndShort) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, SavedName,
-                         ::testing::Values(NameCase{"abcdefgh", "ABCDEFGH.ICO"},
-                                           NameCase{"a.b", "A.B"}, NameCase{"fish.", "FISH."},
-                                           NameCase{"abcdefghi", "ABCDEFGHI"},
-                                           NameCase{"abcdefghijklm", "ABCDEFGHIJKL"}));
+                         ::testing::Values(NameCase{"EightLetters", "abcdefgh", "ABCDEFGH.ICO"},
+                                           NameCase{"WithExtension", "a.b", "A.B"},
+                                           NameCase{"EndingInADot", "fish.", "FISH."},
+                                           NameCase{"NineLetters", "abcdefghi", "ABCDEFGHI"},
+                                           NameCase{"ThirteenLetters", "abcdefghijklm",
+                                                    "ABCDEFGHIJKL"}),
+                         testing::CaseName());
 
 class SaveAndLoadInRoot : public SaveAndLoad {
  protected:
@@ -115,6 +112,24 @@ TEST_F(SaveAndLoadInRoot, SaveIntoTheRootUsesOneBackslash) {
 
 // The ways to accept a listed file, after a first click has highlighted it (row 1).
 enum class LoadBy { SecondClick, Enter, OkButton, LoadIconButton };
+
+const char* NameOf(LoadBy way) {
+  switch (way) {
+  case LoadBy::SecondClick:
+    return "SecondClick";
+  case LoadBy::Enter:
+    return "Enter";
+  case LoadBy::OkButton:
+    return "OkButton";
+  case LoadBy::LoadIconButton:
+    return "LoadIconButton";
+  }
+  return "";
+}
+
+void PrintTo(LoadBy way, std::ostream* os) {
+  *os << NameOf(way);
+}
 
 class LoadThroughList : public SaveAndLoad, public ::testing::WithParamInterface<LoadBy> {};
 
@@ -152,7 +167,10 @@ TEST_P(LoadThroughList, ShowsExactlyTheFilesCells) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LoadThroughList,
                          ::testing::Values(LoadBy::SecondClick, LoadBy::Enter, LoadBy::OkButton,
-                                           LoadBy::LoadIconButton));
+                                           LoadBy::LoadIconButton),
+                         [](const auto& param_info) {
+                           return std::string(NameOf(param_info.param));
+                         });
 
 TEST_F(SaveAndLoad, ASavedIconLoadsBackTheSame) {
   script_.At(0.5).Key(scan::F1 + 4); // pen colour 4
@@ -213,6 +231,10 @@ struct DismissCase {
   uint8_t key; // 0: the left button over the canvas under the box
 };
 
+void PrintTo(const DismissCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ErrorBoxDismissal : public SaveAndLoad, public ::testing::WithParamInterface<DismissCase> {};
 
 TEST_P(ErrorBoxDismissal, DoesNothingElse) {
@@ -238,7 +260,7 @@ TEST_P(ErrorBoxDismissal, DoesNothingElse) {
 INSTANTIATE_TEST_SUITE_P(Held, ErrorBoxDismissal,
                          ::testing::Values(DismissCase{"Esc", scan::Esc}, DismissCase{"N", scan::N},
                                            DismissCase{"LeftButton", 0}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST_F(SaveAndLoad, TheClickThatOpensTheSelectorIsNoClickInIt) {
   WriteHost(Dir() / "A.ICO", IconFile(Stripes));
@@ -262,6 +284,10 @@ struct CancelCase {
   uint8_t command;
   bool by_button;
 };
+
+void PrintTo(const CancelCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SelectorCancelled : public SaveAndLoad, public ::testing::WithParamInterface<CancelCase> {};
 
@@ -300,7 +326,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, SelectorCancelled,
                                            CancelCase{"SaveByButton", scan::S, true},
                                            CancelCase{"LoadByEsc", scan::L, false},
                                            CancelCase{"LoadByButton", scan::L, true}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // A save that cannot be written shows its own box, keeps the file that was there and the
 // icon's changed state.
@@ -308,6 +334,10 @@ struct FailedSaveCase {
   const char* name;
   const char* typed;
 };
+
+void PrintTo(const FailedSaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailedSave : public SaveAndLoad, public ::testing::WithParamInterface<FailedSaveCase> {};
 
@@ -334,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, FailedSave,
                          ::testing::Values(FailedSaveCase{"ReadOnlyFile", "keep"},
                                            FailedSaveCase{"Directory", "box.ico"},
                                            FailedSaveCase{"MissingDirectory", "nosuch\\x"}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // ---- The save-changes prompt before New Icon, Load Icon and Quit ----
 
@@ -342,6 +372,10 @@ struct PromptCommand {
   const char* name;
   uint8_t key;
 };
+
+void PrintTo(const PromptCommand& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const PromptCommand kPromptCommands[] = {
     {"NewIcon", scan::N}, {"LoadIcon", scan::L}, {"Quit", scan::Esc}};
@@ -352,6 +386,10 @@ struct RefusalCase {
   const char* name;
   Refusal how;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PromptStops : public SaveAndLoad,
                     public ::testing::WithParamInterface<std::tuple<PromptCommand, RefusalCase>> {};

@@ -1,5 +1,6 @@
-// Shared by the file selector's and the load/save scenario tests: the dialog's click points,
-// host files on drive C:, and icon files built byte by byte.
+// Shared by the file selector's and the load/save scenario tests: a scenario on a drive C: of
+// its own, the dialog's click points, host files on drive C:, and icon files built byte by
+// byte.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "iconfile/icon_file.h"
+#include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "platform/script/script_backend.h"
 
@@ -35,6 +39,28 @@ inline int DirRowX() {
 inline int RowY(int row) {
   return 112 + 9 * row;
 }
+
+// The selector's grey ring, which only the selector draws.
+inline bool SelectorShown() {
+  return PagePixel(0, 102, 62) == 7;
+}
+
+// A scripted device whose drive C: is a fresh folder with the current directory made in it.
+class DriveScenario : public ::testing::Test {
+ protected:
+  explicit DriveScenario(const std::string& current_dir = "/ICONS")
+      : script_(Options(current_dir)) {
+    fs::create_directories(Dir());
+  }
+  static ScriptOptions Options(const std::string& current_dir) {
+    ScriptOptions options;
+    options.current_dir = current_dir;
+    return options;
+  }
+  fs::path Dir() { return fs::path(script_.HostCurrentDir()); }
+
+  ScriptBackend script_;
+};
 
 // Keys that type a character carry it into the keyboard buffer, as a real keyboard does.
 inline void Enter(ScriptBackend& script, double hold = 0.05) {

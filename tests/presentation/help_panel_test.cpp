@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,29 +18,16 @@
 namespace kelta {
 namespace {
 
+using testing::ColorsIn;
 using testing::PageCopy;
 
 // The hatched right-hand column the panel sits in, then body.
 void OnHatchedColumn(const std::function<void()>& body) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  testing::OnGraphicsScreen([&] {
     SetFillStyle(LtBkSlashFill, 9);
     Bar(473, 6, 633, 473);
     body();
   });
-}
-
-std::set<int> ColorsIn(int x1, int y1, int x2, int y2) {
-  std::set<int> found;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x)
-      found.insert(PagePixel(0, x, y));
-  }
-  return found;
 }
 
 // The page after showing one mode alone on a fresh column.
@@ -90,6 +78,10 @@ struct LineColorCase {
   int color;
 };
 
+void PrintTo(const LineColorCase& c, std::ostream* os) {
+  *os << "mode " << c.mode << ", y " << c.y << ", colour " << c.color;
+}
+
 class HelpLineColors : public ::testing::TestWithParam<LineColorCase> {};
 
 // Section headings white, sub-headings light green, entries light cyan.
@@ -116,7 +108,11 @@ INSTANTIATE_TEST_SUITE_P(Modes, HelpLineColors,
                                            LineColorCase{5, 197, 11}, LineColorCase{6, 134, 10},
                                            LineColorCase{6, 167, 15}, LineColorCase{6, 187, 10},
                                            LineColorCase{6, 207, 11}, LineColorCase{7, 144, 11},
-                                           LineColorCase{7, 157, 15}, LineColorCase{7, 187, 11}));
+                                           LineColorCase{7, 157, 15}, LineColorCase{7, 187, 11}),
+                         [](const auto& param_info) {
+                           return "Mode" + std::to_string(param_info.param.mode) + "Y" +
+                                  std::to_string(param_info.param.y);
+                         });
 
 // Where a mode's last line stands: nothing of the panel is drawn below it.
 TEST(HelpPanel, NothingBelowAModesLastLine) {

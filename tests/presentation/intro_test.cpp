@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,6 +18,7 @@
 #include "platform/scancodes.h"
 #include "presentation/intro.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 
 namespace kelta {
@@ -26,6 +27,7 @@ namespace {
 using testing::CellPixel;
 using testing::IconCells;
 using testing::PageCopy;
+using testing::RunInGraphics;
 using testing::RunKelta;
 using testing::RunKeltaWithIntro;
 
@@ -37,16 +39,6 @@ ScriptOptions WithPictures() {
   ScriptOptions options;
   options.own_executable = KELTA_BINARY;
   return options;
-}
-
-// Graphics entered as start-up enters it, then the intro's steps that body calls.
-int RunIntroSteps(ScriptBackend& script, const std::function<void()>& body) {
-  return RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
-    body();
-  });
 }
 
 // A pixel of an image in the graphics library's layout.
@@ -77,6 +69,10 @@ struct KeyCase {
   int exit_code;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class IntroKey : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(IntroKey, EscEndsTheProgramAndOtherKeysStartTheEditor) {
@@ -106,13 +102,17 @@ INSTANTIATE_TEST_SUITE_P(Keys, IntroKey,
                                            KeyCase{"Space", scan::Space, ' ', -1},
                                            KeyCase{"Letter", scan::K, 'k', -1},
                                            KeyCase{"F1", scan::F1, 0, -1}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 struct ButtonCase {
   const char* name;
   uint16_t mask;
   int exit_code;
 };
+
+void PrintTo(const ButtonCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class IntroButton : public ::testing::TestWithParam<ButtonCase> {};
 
@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Buttons, IntroButton,
                          ::testing::Values(ButtonCase{"Left", 1, -1}, ButtonCase{"Right", 2, 0},
                                            ButtonCase{"Middle", 4, 0},
                                            ButtonCase{"LeftAndRight", 3, 0}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 TEST(Intro, ALeftClickLeavesItsButtonInMouseStateAndAKeyWithItInTheQueue) {
   ScriptBackend script(WithPictures());
@@ -145,7 +145,7 @@ TEST(Intro, ALeftClickLeavesItsButtonInMouseStateAndAKeyWithItInTheQueue) {
   bool returned = false;
   uint16_t buttons = 0;
   uint8_t key = 0;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     RunIntro();
     returned = true;
@@ -168,7 +168,7 @@ TEST(Intro, AKeyTypedBeforeItEndsItAfterTheFadeInAndOneSparkle) {
     });
   }
   bool returned = false;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     RunIntro();
     returned = true;
@@ -190,7 +190,7 @@ TEST(Intro, CreditsSizesBounceBetweenOneAndSevenCopiedFromPageOne) {
   ScriptBackend script(WithPictures());
   script.EndAt(30);
   std::vector<int> sizes;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     for (int k = 0; k < 14; ++k) {
       int n = intro.CreditsSize;
@@ -221,7 +221,7 @@ TEST(Intro, CreditsSizesBounceBetweenOneAndSevenCopiedFromPageOne) {
 TEST(Intro, EachCreditsBandHoldsItsOwnSizeOnly) {
   ScriptBackend script(WithPictures());
   script.EndAt(30);
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     // Band n's text, drawn alone, compared with band n as prepared.
     std::vector<uint8_t> bands = PageCopy(1);
@@ -253,7 +253,7 @@ TEST(Intro, PicturesReverseAt571AndNineAndNeverLeaveTheScreen) {
   script.EndAt(1000);
   std::vector<int> turns;
   bool by_one = true, matches = true;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     SetColor(0);
     // Near each end, going towards it.
@@ -295,7 +295,7 @@ TEST(Intro, ASparkleLeavesTheScreenAsItWasAlsoOverTitleLetters) {
   bool star_seen = false;
   int cx = 0, cy = 0;
   uint8_t under = 0;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     // A letter in the title's font and colours, and a sparkle over its edge.
     SetTextStyle(TriplexFont, HorizDir, 5);
@@ -351,7 +351,7 @@ TEST(Intro, ThePicturesAreTheLast4608BytesOfTheProgramFile) {
   ScriptBackend script(WithPictures());
   script.EndAt(30);
   std::vector<uint8_t> top, bottom;
-  RunIntroSteps(script, [&] {
+  RunInGraphics(script, [&] {
     PrepareIntro();
     top.assign(intro.TopPicture, intro.TopPicture + kPictureBytes);
     bottom.assign(intro.BottomPicture, intro.BottomPicture + kPictureBytes);
@@ -382,6 +382,10 @@ struct OwnFileCase {
   OwnFileKind kind;
   size_t bytes = 0; // for Prefix: how many of the built program's first bytes
 };
+
+void PrintTo(const OwnFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OwnFile : public ::testing::TestWithParam<OwnFileCase> {};
 
@@ -417,7 +421,7 @@ INSTANTIATE_TEST_SUITE_P(Files, OwnFile,
                                            OwnFileCase{"OneByteShort", OwnFileKind::Prefix, 4607},
                                            OwnFileCase{"WithoutPictures",
                                                        OwnFileKind::WithoutPictures}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // ---- Buffers ----
 

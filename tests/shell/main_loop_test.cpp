@@ -2,6 +2,7 @@
 // Quick DOS, Quit and the screen buttons.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "platform/devices.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 
 namespace kelta {
@@ -17,10 +19,9 @@ namespace {
 using testing::CellPixel;
 using testing::CellX;
 using testing::CellY;
+using testing::kOffCanvasX;
+using testing::kOffCanvasY;
 using testing::RunKelta;
-
-constexpr int kOffCanvasX = 12; // where start-up parks the pointer
-constexpr int kOffCanvasY = 440;
 
 TEST(MainLoop, StartsWithABlankWhiteIconInBothViews) {
   ScriptBackend script;
@@ -95,6 +96,10 @@ struct ThrottleCase {
   uint64_t start_time_of_day_us;
 };
 
+void PrintTo(const ThrottleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ArrowThrottle : public ::testing::TestWithParam<ThrottleCase> {};
 
 TEST_P(ArrowThrottle, HeldArrowMovesAtMostOncePerEightHundredths) {
@@ -109,11 +114,11 @@ TEST_P(ArrowThrottle, HeldArrowMovesAtMostOncePerEightHundredths) {
   EXPECT_GE(moved, 7);  // the clock's 5.5-hundredths steps make it about 9
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Clock, ArrowThrottle,
-    ::testing::Values(ThrottleCase{"Noon", 12ull * 3600 * 1'000'000},
-                      ThrottleCase{"AcrossMidnight", (86'400ull - 1) * 1'000'000}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Clock, ArrowThrottle,
+                         ::testing::Values(ThrottleCase{"Noon", 12ull * 3600 * 1'000'000},
+                                           ThrottleCase{"AcrossMidnight",
+                                                        (86'400ull - 1) * 1'000'000}),
+                         testing::CaseName());
 
 TEST(MainLoop, TheCursorMarkContrastsWithItsCell) {
   ScriptBackend script;
@@ -190,13 +195,12 @@ TEST(MainLoop, QuickDosRunsTheInterpreterAndRestoresTheScreen) {
 TEST(MainLoop, EscEndsWithABlackScreenAndExitCodeZero) {
   ScriptBackend script;
   script.At(0.5).Click(CellX(2), CellY(2));
-  script.At(0.7).Move(kOffCanvasX, kOffCanvasY).At(0.8).Check([] {
-    canvas.IconModified = false;
-  });
+  script.At(0.7).Move(kOffCanvasX, kOffCanvasY).At(0.8).Check([] { canvas.IconModified = false; });
   script.At(0.9).Key(scan::Esc, 0.05);
   EXPECT_EQ(RunKelta(script), 0);
   const uint8_t* page = PageData(0);
-  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) ASSERT_EQ(page[i], 0) << i;
+  for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+    ASSERT_EQ(page[i], 0) << i;
 }
 
 struct ButtonRowCase {
@@ -204,6 +208,10 @@ struct ButtonRowCase {
   int y;
   int expected_exit;
 };
+
+void PrintTo(const ButtonRowCase& c, std::ostream* os) {
+  *os << "(" << c.x << ", " << c.y << ") exits " << c.expected_exit;
+}
 
 class BottomRow : public ::testing::TestWithParam<ButtonRowCase> {};
 
@@ -216,8 +224,11 @@ TEST_P(BottomRow, Row467QuitsOnlyBelowQuit) {
 
 INSTANTIATE_TEST_SUITE_P(Buttons, BottomRow,
                          ::testing::Values(ButtonRowCase{520, 467, -1}, ButtonRowCase{580, 467, 0},
-                                           ButtonRowCase{617, 454, 0},
-                                           ButtonRowCase{618, 460, -1}));
+                                           ButtonRowCase{617, 454, 0}, ButtonRowCase{618, 460, -1}),
+                         [](const auto& param_info) {
+                           return "X" + std::to_string(param_info.param.x) + "Y" +
+                                  std::to_string(param_info.param.y);
+                         });
 
 TEST(MainLoop, NoDisplayMeansNoVgaAdapter) {
   ScriptOptions options;

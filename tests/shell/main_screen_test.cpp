@@ -18,32 +18,18 @@
 namespace kelta {
 namespace {
 
+using testing::ColorsIn;
 using testing::PageCopy;
 using testing::RunKelta;
 
 // Graphics started and the main screen drawn under the default colours, then body.
 void OnMainScreen(const std::function<void()>& body, const std::function<void()>& before = {}) {
-  ScriptBackend script;
-  script.EndAt(100);
-  RunScripted(script, [&] {
-    ResetProgramState();
-    int driver = VGA, mode = VGAHi;
-    InitGraph(driver, mode, "");
+  testing::OnGraphicsScreen([&] {
     if (before) before();
     DrawMainScreen();
     LoadDefaultColors();
     body();
   });
-}
-
-// The colours found in a rectangle of page 0.
-std::set<int> ColorsIn(int x1, int y1, int x2, int y2) {
-  std::set<int> found;
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x)
-      found.insert(PagePixel(0, x, y));
-  }
-  return found;
 }
 
 TEST(MainScreen, FrameInsetsAreDarkGreyOutsideAndInsideLightGreyBetween) {

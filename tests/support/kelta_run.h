@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
+#include <functional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "canvas/icon_grid.h"
 #include "platform/graphics.h"
@@ -14,6 +15,9 @@
 #include "shell/main_loop.h"
 
 namespace kelta::testing {
+
+constexpr int kOffCanvasX = 12; // where start-up parks the pointer
+constexpr int kOffCanvasY = 440;
 
 // The scripted device as Kelta's host, with two changes. The program's own file is the built
 // kelta, which carries the intro's pictures, unless the script names another. And for tests
@@ -124,6 +128,24 @@ inline int RunKeltaWithIntro(ScriptBackend& script) {
   return RunOnHost(host);
 }
 
+// Graphics entered as start-up enters it, every module at its start-up state, then body, on
+// the scripted device; answers what RunScripted answers.
+inline int RunInGraphics(ScriptBackend& script, const std::function<void()>& body) {
+  return RunScripted(script, [&] {
+    ResetProgramState();
+    int driver = VGA, mode = VGAHi;
+    InitGraph(driver, mode, "");
+    body();
+  });
+}
+
+// The same on a device of its own with no events and time enough for any drawing.
+inline void OnGraphicsScreen(const std::function<void()>& body) {
+  ScriptBackend script;
+  script.EndAt(100);
+  RunInGraphics(script, body);
+}
+
 // Screen point in the middle of canvas cell (column, row).
 inline int CellX(int column) {
   return 14 * column + 23;
@@ -140,6 +162,16 @@ inline int CellPixel(int column, int row) {
 inline std::vector<uint8_t> PageCopy(int page = 0) {
   const uint8_t* data = PageData(page);
   return std::vector<uint8_t>(data, data + kScreenWidth * kScreenHeight);
+}
+
+// The colours found in a rectangle of page 0.
+inline std::set<int> ColorsIn(int x1, int y1, int x2, int y2) {
+  std::set<int> found;
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x)
+      found.insert(PagePixel(0, x, y));
+  }
+  return found;
 }
 
 // Every icon cell as a 32 x 32 list, row by row.

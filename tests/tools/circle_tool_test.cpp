@@ -2,12 +2,11 @@
 // filled kind, the centre pick, the pointer put back, the radius clamp and every way out.
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include <ostream>
 
-#include "canvas/colors.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
 
@@ -16,22 +15,12 @@ namespace {
 
 using testing::Cells;
 using testing::CellsOf;
-using testing::CellX;
-using testing::CellY;
 using testing::ClickCell;
-using testing::kOffCanvasX;
-using testing::kOffCanvasY;
-using testing::PageCopy;
 using testing::RunKelta;
+using testing::SetColors;
 using testing::Sorted;
 using testing::ViewsMatchGrid;
-
-void SetColors(ScriptBackend& script, uint8_t pen, uint8_t back) {
-  script.At(0.45).Check([pen, back] {
-    colors.PenColor = pen;
-    colors.BackColor = back;
-  });
-}
+using testing::WayOut;
 
 // C, the centre clicked on cell (10, 10), then the pointer at x (the radius in pixels) and a
 // press of the given button there.
@@ -48,6 +37,10 @@ struct RadiusCase {
   int radius_x;
   Cells outline;
 };
+
+void PrintTo(const RadiusCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const RadiusCase kRadii[] = {
     {"RadiusZero", 13, {{10, 10}}},
@@ -82,8 +75,7 @@ TEST_P(CircleOutline, PaintsTheRasterCellsInPenColor) {
   EXPECT_TRUE(MousePointerVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Radii, CircleOutline, ::testing::ValuesIn(kRadii),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Radii, CircleOutline, ::testing::ValuesIn(kRadii), testing::CaseName());
 
 Cells RadiusThreeDisc() {
   Cells cells;
@@ -186,23 +178,10 @@ TEST(CircleRadius, HoldingRightGrowsTheRadiusTo638AndPaintsOutsideTheIcon) {
   EXPECT_TRUE(canvas.IconModified);
 }
 
-struct CancelCase {
-  const char* name;
-  void (*script)(ScriptBackend&);
-};
-
-const CancelCase kCircleCancels[] = {
-    {"EscWhilePickingTheCentre",
-     [](ScriptBackend& s) {
-       s.At(0.5).Key(scan::C, 0.05);
-       s.At(0.8).Key(scan::Esc, 0.3);
-     }},
+const WayOut kCircleCancels[] = {
+    {"EscWhilePickingTheCentre", [](ScriptBackend& s) { testing::EscWhilePicking(s, scan::C); }},
     {"EscWhilePickingWithThePointerOnTheCanvas",
-     [](ScriptBackend& s) {
-       s.At(0.5).Key(scan::C, 0.05);
-       s.At(0.7).Move(CellX(8), CellY(8));
-       s.At(0.8).Key(scan::Esc, 0.3);
-     }},
+     [](ScriptBackend& s) { testing::EscWhilePicking(s, scan::C, true); }},
     {"EscDuringTheRadius",
      [](ScriptBackend& s) {
        s.At(0.5).Key(scan::C, 0.05);
@@ -212,29 +191,14 @@ const CancelCase kCircleCancels[] = {
      }},
 };
 
-class CircleCancelled : public ::testing::TestWithParam<CancelCase> {};
+class CircleCancelled : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(CircleCancelled, LeavesThePictureAndTheScreenAsBefore) {
-  ScriptBackend script;
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
-  GetParam().script(script);
-  script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
-  script.At(2.2).Check([&] {
-    EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0);
-    EXPECT_TRUE(MousePointerVisible());
-  });
-  script.At(2.5).Click(CellX(5), CellY(5)).At(2.6).Move(kOffCanvasX, kOffCanvasY);
-  script.EndAt(2.9);
-  EXPECT_EQ(RunKelta(script), -1);
-  EXPECT_EQ(CellsOf(7), (Cells{{5, 5}}));
-  EXPECT_TRUE(ViewsMatchGrid());
-  EXPECT_EQ(PagePixel(0, 30 + 7, 15 + 7), 0); // the cursor mark: a thin black X
-  EXPECT_EQ(PagePixel(0, 30 + 8, 15 + 7), 15);
+  testing::ExpectWayOutChangesNothing(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, CircleCancelled, ::testing::ValuesIn(kCircleCancels),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 } // namespace
 } // namespace kelta

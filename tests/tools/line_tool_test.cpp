@@ -2,12 +2,13 @@
 // keyboard ends, the clamp at the canvas edge and every way out.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <vector>
 
 #include "canvas/colors.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "tools/line_tool.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
@@ -23,10 +24,10 @@ using testing::CellY;
 using testing::ClickCell;
 using testing::kOffCanvasX;
 using testing::kOffCanvasY;
-using testing::PageCopy;
 using testing::RunKelta;
 using testing::Sorted;
 using testing::ViewsMatchGrid;
+using testing::WayOut;
 
 constexpr uint8_t kPen = 7; // the start-up pen colour
 
@@ -35,6 +36,10 @@ struct LineCase {
   std::pair<int, int> first, second;
   Cells cells; // in painting order
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const LineCase kLineCases[] = {
     {"Shallow", {1, 1}, {4, 2}, {{1, 1}, {2, 1}, {3, 2}, {4, 2}}},
@@ -92,7 +97,7 @@ TEST_P(LineWithTheMouse, PaintsTheSampledCellsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ends, LineWithTheMouse, ::testing::ValuesIn(kLineCases),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 // The keyboard cursor moved to (5, 5) by the main loop before the tool starts, by 2.1 s.
 void CursorToFiveFive(ScriptBackend& script) {
@@ -148,23 +153,10 @@ TEST(LineWithTheMouse, AnEndHeldOnTheRightOuterGridLineStopsAColumnShort) {
 
 // Each way out of the tool before painting: the picture and every pixel of the screen as
 // before, the program still running, and the main loop drawing as usual afterwards.
-struct CancelCase {
-  const char* name;
-  void (*script)(ScriptBackend&); // from 0.5 s on, the pointer off the canvas afterwards
-};
-
-const CancelCase kLineCancels[] = {
-    {"EscWhilePickingTheFirstEnd",
-     [](ScriptBackend& s) {
-       s.At(0.5).Key(scan::D, 0.05);
-       s.At(0.8).Key(scan::Esc, 0.3);
-     }},
+const WayOut kLineCancels[] = {
+    {"EscWhilePickingTheFirstEnd", [](ScriptBackend& s) { testing::EscWhilePicking(s, scan::D); }},
     {"EscWhilePickingWithThePointerOnTheCanvas",
-     [](ScriptBackend& s) {
-       s.At(0.5).Key(scan::D, 0.05);
-       s.At(0.7).Move(CellX(8), CellY(8));
-       s.At(0.8).Key(scan::Esc, 0.3);
-     }},
+     [](ScriptBackend& s) { testing::EscWhilePicking(s, scan::D, true); }},
     {"RightPressWhilePickingTheFirstEnd",
      [](ScriptBackend& s) {
        s.At(0.5).Key(scan::D, 0.05);
@@ -191,18 +183,11 @@ const CancelCase kLineCancels[] = {
      }},
 };
 
-class LineCancelled : public ::testing::TestWithParam<CancelCase> {};
+class LineCancelled : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(LineCancelled, LeavesThePictureAndTheScreenAsBefore) {
   ScriptBackend script;
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
-  GetParam().script(script);
-  script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
-  script.At(2.2).Check([&] {
-    EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0);
-    EXPECT_TRUE(MousePointerVisible());
-  });
+  testing::ScriptWayOut(script, GetParam());
   // The main loop goes on with CopyPut and thin lines: a painted cell and the cursor mark
   // drawn over it look as they always do.
   script.At(2.3).Key(scan::Right, 0.04);
@@ -218,7 +203,7 @@ TEST_P(LineCancelled, LeavesThePictureAndTheScreenAsBefore) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, LineCancelled, ::testing::ValuesIn(kLineCancels),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 } // namespace
 } // namespace kelta

@@ -20,7 +20,6 @@ using testing::ClickCell;
 using testing::IconCells;
 using testing::kOffCanvasX;
 using testing::kOffCanvasY;
-using testing::PageCopy;
 using testing::RunKelta;
 using testing::TapShift;
 using testing::ViewsMatchGrid;
@@ -163,15 +162,13 @@ TEST(MovePict, WithTheKeyboardShiftTwiceThenRightThreeTimesAndEnter) {
 TEST(MovePict, EscWhileDraggingLeavesThePictureAndTheScreenAsBefore) {
   ScriptBackend script;
   testing::Paint(script, kBlock);
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
   script.At(0.5).Key(scan::M, 0.05);
   ClickCell(script, 0.7, 5, 5);
   ClickCell(script, 1.0, 7, 6);
   script.At(1.3).Move(CellX(15), CellY(20));
   script.At(1.5).Key(scan::Esc, 0.3);
   script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
-  script.At(2.2).Check([&] { EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0); });
+  testing::ExpectScreenAsBefore(script, 2.2);
   script.EndAt(2.4);
   EXPECT_EQ(RunKelta(script), -1); // the held Esc did not quit
   EXPECT_EQ(IconCells(), Picture(kBlock).Cells());
@@ -182,14 +179,12 @@ TEST(MovePict, EscWhileDraggingLeavesThePictureAndTheScreenAsBefore) {
 TEST(MovePict, EscWhileSelectingChangesNothing) {
   ScriptBackend script;
   testing::Paint(script, kBlock);
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
   script.At(0.5).Key(scan::M, 0.05);
   ClickCell(script, 0.7, 5, 5);
   script.At(1.0).Move(CellX(9), CellY(9));
   script.At(1.2).Key(scan::Esc, 0.3);
   script.At(1.7).Move(kOffCanvasX, kOffCanvasY);
-  script.At(1.9).Check([&] { EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0); });
+  testing::ExpectScreenAsBefore(script, 1.9);
   script.EndAt(2.1);
   EXPECT_EQ(RunKelta(script), -1);
   EXPECT_EQ(IconCells(), Picture(kBlock).Cells());

@@ -3,12 +3,11 @@
 // and every way out.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
-#include "canvas/colors.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
 
@@ -24,8 +23,10 @@ using testing::kOffCanvasX;
 using testing::kOffCanvasY;
 using testing::PageCopy;
 using testing::RunKelta;
+using testing::SetColors;
 using testing::TapShift;
 using testing::ViewsMatchGrid;
+using testing::WayOut;
 
 // Cells (c1..c2, r1..r2): the border when border is set, else the interior.
 Cells Block(int c1, int r1, int c2, int r2, bool border) {
@@ -37,13 +38,6 @@ Cells Block(int c1, int r1, int c2, int r2, bool border) {
     }
   }
   return cells;
-}
-
-void SetColors(ScriptBackend& script, uint8_t pen, uint8_t back) {
-  script.At(0.45).Check([pen, back] {
-    colors.PenColor = pen;
-    colors.BackColor = back;
-  });
 }
 
 // R, then a click at each corner with the given button for the second.
@@ -191,17 +185,9 @@ TEST(RectangleWithTheKeyboard, EscAtTheKindPausesAndPaintsNothing) {
 }
 
 // Each way out before painting leaves the picture and every pixel of the screen as before.
-struct CancelCase {
-  const char* name;
-  void (*script)(ScriptBackend&);
-};
-
-const CancelCase kRectangleCancels[] = {
+const WayOut kRectangleCancels[] = {
     {"EscWhilePickingTheFirstCorner",
-     [](ScriptBackend& s) {
-       s.At(0.5).Key(scan::R, 0.05);
-       s.At(0.8).Key(scan::Esc, 0.3);
-     }},
+     [](ScriptBackend& s) { testing::EscWhilePicking(s, scan::R); }},
     {"EscBeforeAFirstCornerReleasedOffTheCanvasComesBack",
      [](ScriptBackend& s) {
        s.At(0.5).Key(scan::R, 0.05);
@@ -236,29 +222,14 @@ const CancelCase kRectangleCancels[] = {
      }},
 };
 
-class RectangleCancelled : public ::testing::TestWithParam<CancelCase> {};
+class RectangleCancelled : public ::testing::TestWithParam<WayOut> {};
 
 TEST_P(RectangleCancelled, LeavesThePictureAndTheScreenAsBefore) {
-  ScriptBackend script;
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
-  GetParam().script(script);
-  script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
-  script.At(2.2).Check([&] {
-    EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0);
-    EXPECT_TRUE(MousePointerVisible());
-  });
-  script.At(2.5).Click(CellX(5), CellY(5)).At(2.6).Move(kOffCanvasX, kOffCanvasY);
-  script.EndAt(2.9);
-  EXPECT_EQ(RunKelta(script), -1);
-  EXPECT_EQ(CellsOf(7), (Cells{{5, 5}}));
-  EXPECT_TRUE(ViewsMatchGrid());
-  EXPECT_EQ(PagePixel(0, 30 + 7, 15 + 7), 0); // the cursor mark: a thin black X
-  EXPECT_EQ(PagePixel(0, 30 + 8, 15 + 7), 15);
+  testing::ExpectWayOutChangesNothing(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, RectangleCancelled, ::testing::ValuesIn(kRectangleCancels),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+                         testing::CaseName());
 
 } // namespace
 } // namespace kelta

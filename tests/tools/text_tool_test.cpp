@@ -3,12 +3,12 @@
 // every glyph of the font typed from its key.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
-#include <vector>
 
-#include "canvas/colors.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
 
@@ -22,19 +22,12 @@ using testing::CellY;
 using testing::ClickCell;
 using testing::kOffCanvasX;
 using testing::kOffCanvasY;
-using testing::PageCopy;
 using testing::RunKelta;
+using testing::SetColors;
 using testing::TapShift;
 using testing::ViewsMatchGrid;
 
 constexpr uint16_t kA = 0x5F6F; // ###, #.#, #.#, ###, #.#
-
-void SetColors(ScriptBackend& script, uint8_t pen, uint8_t back) {
-  script.At(0.45).Check([pen, back] {
-    colors.PenColor = pen;
-    colors.BackColor = back;
-  });
-}
 
 // The glyph's 3 x 5 cells from (column, row) hold pen where its bits are set and clear where
 // they are not; answers the first cell that does not.
@@ -133,6 +126,10 @@ struct BreakCase {
   int column, row;   // where the next character goes
 };
 
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const BreakCase kBreaks[] = {
     {"EnterBelowY320GoesToTheTopRow", CellX(3), CellY(24), scan::Enter, 3, 1},
     {"EnterHigherUpGoesSixRowsDown", CellX(3), CellY(10), scan::Enter, 3, 16},
@@ -157,8 +154,7 @@ TEST_P(TextLineBreak, PutsTheNextCharacterAtTheLineStart) {
   EXPECT_TRUE(ViewsMatchGrid());
 }
 
-INSTANTIATE_TEST_SUITE_P(Breaks, TextLineBreak, ::testing::ValuesIn(kBreaks),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Breaks, TextLineBreak, ::testing::ValuesIn(kBreaks), testing::CaseName());
 
 TEST(TextBackspace, DoesNothingAtTheLeftAndOtherwiseRestoresTheBlockFromTheSnapshot) {
   ScriptBackend script;
@@ -243,6 +239,10 @@ struct CancelCase {
   void (*cancel)(ScriptBackend&, double);
 };
 
+void PrintTo(const CancelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 const CancelCase kCancels[] = {
     {"Esc", [](ScriptBackend& s, double at) { s.At(at).Key(scan::Esc, 0.3); }},
     {"RightButton", [](ScriptBackend& s, double at) { s.At(at).Click(200, 300, 2, 0.1); }},
@@ -254,15 +254,13 @@ TEST_P(TextCancelled, RestoresTheWholeIconAndTheScreen) {
   ScriptBackend script;
   testing::Paint(script, {{{11, 11}, 4}});
   SetColors(script, 0, 14);
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
   script.At(0.5).Key(scan::T, 0.05);
   ClickCell(script, 0.7, 10, 10);
   script.At(1.0).Key(scan::A, 0.1);
   script.At(1.5).Key(scan::B, 0.1);
   GetParam().cancel(script, 2.0);
   script.At(2.6).Move(kOffCanvasX, kOffCanvasY);
-  script.At(2.8).Check([&] { EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0); });
+  testing::ExpectScreenAsBefore(script, 2.8);
   script.EndAt(3.0);
   EXPECT_EQ(RunKelta(script), -1); // the held Esc did not quit
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u - 1);
@@ -271,16 +269,12 @@ TEST_P(TextCancelled, RestoresTheWholeIconAndTheScreen) {
   EXPECT_TRUE(MousePointerVisible());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, TextCancelled, ::testing::ValuesIn(kCancels),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, TextCancelled, ::testing::ValuesIn(kCancels), testing::CaseName());
 
 TEST(TextCancelled, EscWhilePlacingChangesNothing) {
   ScriptBackend script;
-  std::vector<uint8_t> before;
-  script.At(0.45).Check([&] { before = PageCopy(); });
-  script.At(0.5).Key(scan::T, 0.05);
-  script.At(0.8).Key(scan::Esc, 0.3);
-  script.At(1.4).Check([&] { EXPECT_EQ(testing::DifferingPixels(before, PageCopy()), 0); });
+  testing::EscWhilePicking(script, scan::T);
+  testing::ExpectScreenAsBefore(script, 1.4);
   script.EndAt(1.6);
   EXPECT_EQ(RunKelta(script), -1);
   EXPECT_FALSE(canvas.IconModified);

@@ -1,13 +1,17 @@
 // Small helpers shared by the drawing tools' scenario tests: clicks on cells, the cells of a
-// colour, and the screen compared before and after a tool.
+// colour, the screen compared before and after a tool, and the ways out of a tool.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "canvas/colors.h"
 #include "canvas/icon_grid.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
@@ -16,9 +20,6 @@
 #include "support/kelta_run.h"
 
 namespace kelta::testing {
-
-constexpr int kOffCanvasX = 12; // where start-up parks the pointer
-constexpr int kOffCanvasY = 440;
 
 // (column, row): pairs print well in failure messages.
 using Cells = std::vector<std::pair<int, int>>;
@@ -135,6 +136,66 @@ inline int DifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint
   for (size_t i = 0; i < a.size() && i < b.size(); ++i)
     n += a[i] != b[i];
   return n;
+}
+
+// The pen and background colours set at 0.45 s, before a scenario's first event.
+inline void SetColors(ScriptBackend& script, uint8_t pen, uint8_t back) {
+  script.At(0.45).Check([pen, back] {
+    colors.PenColor = pen;
+    colors.BackColor = back;
+  });
+}
+
+// Copies the screen at 0.45 s, before a scenario's first event, and expects every pixel of it
+// unchanged at `at`. Called where the scenario reaches `at`, so that the comparison comes after
+// the events scripted for that moment.
+inline void ExpectScreenAsBefore(ScriptBackend& script, double at) {
+  auto before = std::make_shared<std::vector<uint8_t>>();
+  script.At(0.45).Check([before] { *before = PageCopy(); });
+  script.At(at).Check([before] { EXPECT_EQ(DifferingPixels(*before, PageCopy()), 0); });
+}
+
+// The tool's key at 0.5 s, then Esc while the tool picks its first point, held 0.3 s so that
+// the main loop would quit if the tool left it unread; the pointer moved onto the canvas first
+// if asked.
+inline void EscWhilePicking(ScriptBackend& script, uint8_t tool_key, bool on_canvas = false) {
+  script.At(0.5).Key(tool_key, 0.05);
+  if (on_canvas) script.At(0.7).Move(CellX(8), CellY(8));
+  script.At(0.8).Key(scan::Esc, 0.3);
+}
+
+// A way out of a tool before it paints, scripted from 0.5 s on and over by 2.0 s.
+struct WayOut {
+  const char* name;
+  void (*script)(ScriptBackend&);
+};
+
+inline void PrintTo(const WayOut& way_out, std::ostream* os) {
+  *os << way_out.name;
+}
+
+// The way out, then the pointer off the canvas at 2.0 s and, at 2.2 s, the screen as it was
+// before the tool to the pixel and the pointer shown.
+inline void ScriptWayOut(ScriptBackend& script, const WayOut& way_out) {
+  way_out.script(script);
+  script.At(2.0).Move(kOffCanvasX, kOffCanvasY);
+  ExpectScreenAsBefore(script, 2.2);
+  script.At(2.2).Check([] { EXPECT_TRUE(MousePointerVisible()); });
+}
+
+// The way out changes neither the picture nor the screen, leaves the program running, and the
+// main loop paints as usual afterwards: a click on (5, 5) in the start-up pen colour, and the
+// cursor mark on (1, 1) a thin black X.
+inline void ExpectWayOutChangesNothing(const WayOut& way_out) {
+  ScriptBackend script;
+  ScriptWayOut(script, way_out);
+  script.At(2.5).Click(CellX(5), CellY(5)).At(2.6).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(2.9);
+  EXPECT_EQ(RunKelta(script), -1);
+  EXPECT_EQ(CellsOf(7), (Cells{{5, 5}}));
+  EXPECT_TRUE(ViewsMatchGrid());
+  EXPECT_EQ(PagePixel(0, 30 + 7, 15 + 7), 0);
+  EXPECT_EQ(PagePixel(0, 30 + 8, 15 + 7), 15);
 }
 
 } // namespace kelta::testing

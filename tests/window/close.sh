@@ -17,9 +17,7 @@ kelta_expect_exit 0 10
 for signal in TERM INT; do
   kelta_start "$kelta"
   kelta_wait_window Kelta 10
-  kelta_move 620 470
-  kelta_key space
-  kelta_wait_pixel 40 30 "255 255 255" "main screen shown" 15
+  kelta_leave_intro "main screen shown"
   kill -s "$signal" "$KELTA_PID"
   kelta_expect_exit 0 10
 done

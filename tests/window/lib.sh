@@ -145,6 +145,58 @@ kelta_wait_pixel() {
   kelta_log "$what: ($x, $y) is ($got)"
 }
 
+# Fails unless Pillow, the independent reader of icon files, is there.
+kelta_require_pillow() {
+  /usr/bin/python3 -c 'import PIL' 2>/dev/null ||
+    kelta_fail "python3-pil is not installed (tools/setup.sh installs it)"
+}
+
+# Takes the intro on to the editor: the pointer off the canvas (it is drawn over the picture),
+# a pause if asked, Space (no command of the editor, should the intro be over already), then a
+# wait for the blank icon's white cell (1, 2). Arguments: description, pause in seconds.
+kelta_leave_intro() {
+  local what=${1:-editor ready} pause=${2:-}
+  kelta_move 620 470
+  [[ -z $pause ]] || sleep "$pause"
+  kelta_key space
+  kelta_wait_pixel 40 30 "255 255 255" "$what" 15
+}
+
+# Kelta started in a folder of its own on a fresh 640 x 480 screen, its window checked to be at
+# scale 1, and the intro taken on to the editor. Arguments: the kelta executable, the folder
+# (made if need be).
+kelta_start_editor_in() {
+  local kelta=$1 dir=$2
+  mkdir -p "$dir"
+  kelta_start_xvfb 640x480x24
+  kelta_start env -C "$dir" "$kelta"
+  kelta_wait_window Kelta 10
+  kelta_expect_scale_one
+  kelta_leave_intro "editor ready" 0.5
+}
+
+# Save Icon: S, F to open the selector's name field, the name typed key by key, Return; then
+# waits until NAME.ICO in the folder has content. Arguments: name in lower-case letters, the
+# folder Kelta runs in.
+kelta_save_as() {
+  local name=$1 dir=$2 file i
+  kelta_key s
+  kelta_wait_pixel 102 62 "170 170 170" "file selector open" 5
+  kelta_key f
+  sleep 0.3
+  for ((i = 0; i < ${#name}; i++)); do
+    kelta_key "${name:i:1}" 0.08
+    sleep 0.05
+  done
+  kelta_key Return
+  file=$dir/${name^^}.ICO
+  for ((i = 0; i < 50; i++)); do
+    [[ -s $file ]] && break
+    sleep 0.1
+  done
+  [[ -s $file ]] || kelta_fail "${name^^}.ICO was not written (directory holds: $(ls "$dir"))"
+}
+
 # A key held long enough for every polling loop to see it (xdotool's own `key` is over in
 # microseconds). Arguments: key name as xdotool knows it, hold time in seconds.
 kelta_key() {

@@ -7,20 +7,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: save.sh PATH_TO_KELTA}
 
 kelta_require_tools
-/usr/bin/python3 -c 'import PIL' 2>/dev/null ||
-  kelta_fail "python3-pil is not installed (tools/setup.sh installs it)"
+kelta_require_pillow
 
 work=$KELTA_TMP/work
-mkdir -p "$work"
-kelta_start_xvfb 640x480x24
-kelta_start env -C "$work" "$kelta"
-kelta_wait_window Kelta 10
-kelta_expect_scale_one
-kelta_move 620 470
-# A key ends the intro (Space is no command of the editor, should the intro be over).
-sleep 0.5
-kelta_key space
-kelta_wait_pixel 40 30 "255 255 255" "editor ready" 15
+kelta_start_editor_in "$kelta" "$work"
 
 # F5 chooses red (4), F2 blue (1); a left click paints the cell under the pointer.
 kelta_key F5
@@ -30,23 +20,9 @@ kelta_click 163 288 # cell (10, 20)
 kelta_move 620 470
 kelta_wait_pixel 163 288 "0 0 170" "cell (10, 20) blue" 5
 
-# The selector: its grey frame ring shows, then F opens the name field.
-kelta_key s
-kelta_wait_pixel 102 62 "170 170 170" "file selector open" 5
-kelta_key f
-sleep 0.3
-for key in f i s h; do
-  kelta_key "$key" 0.08
-  sleep 0.05
-done
-kelta_key Return
-
+# Saved as FISH.ICO through the selector's name field.
+kelta_save_as fish "$work"
 file=$work/FISH.ICO
-for ((i = 0; i < 50; i++)); do
-  [[ -s $file ]] && break
-  sleep 0.1
-done
-[[ -s $file ]] || kelta_fail "FISH.ICO was not written (directory holds: $(ls "$work"))"
 kelta_log "FISH.ICO: $(stat -c %s "$file") bytes"
 
 # Pillow reads the icon in its own way; the file's palette gives dark red and dark blue.

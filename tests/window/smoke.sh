@@ -14,9 +14,7 @@ kelta_expect_scale_one
 # The pointer off the canvas (it is drawn over the picture); a key other than Esc takes the
 # intro on to the editor. Then the blank icon: cell (1, 2) (cell (1, 1) carries the cursor
 # mark), cell (32, 32), a grid line, the real-size view.
-kelta_move 620 470
-kelta_key space
-kelta_wait_pixel 40 30 "255 255 255" "cell (1, 2) white" 15
+kelta_leave_intro "cell (1, 2) white"
 shot=$(kelta_screenshot blank.png)
 kelta_expect_pixel "$shot" 471 456 "255 255 255" "cell (32, 32) white"
 kelta_expect_pixel "$shot" 30 36 "0 0 0" "grid line x 30"

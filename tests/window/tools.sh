@@ -8,19 +8,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: tools.sh PATH_TO_KELTA}
 
 kelta_require_tools
-/usr/bin/python3 -c 'import PIL' 2>/dev/null ||
-  kelta_fail "python3-pil is not installed (tools/setup.sh installs it)"
+kelta_require_pillow
 
 work=$KELTA_TMP/work
-mkdir -p "$work"
-kelta_start_xvfb 640x480x24
-kelta_start env -C "$work" "$kelta"
-kelta_wait_window Kelta 10
-kelta_expect_scale_one
-kelta_move 620 470
-sleep 0.5
-kelta_key space # ends the intro
-kelta_wait_pixel 40 30 "255 255 255" "editor ready" 15
+kelta_start_editor_in "$kelta" "$work"
 
 # The rectangle: F5 is red; R, then a click on cell (3, 4) and one on cell (6, 8).
 kelta_key F5
@@ -53,21 +44,8 @@ kelta_key Shift_L 0.3 # the second end, at the cursor
 kelta_wait_pixel 37 36 "0 0 170" "line cell (1, 2) blue" 5
 
 # Save as TOOLS.ICO (the name field is opened with F).
-kelta_key s
-kelta_wait_pixel 102 62 "170 170 170" "file selector open" 5
-kelta_key f
-sleep 0.3
-for key in t o o l s; do
-  kelta_key "$key" 0.08
-  sleep 0.05
-done
-kelta_key Return
+kelta_save_as tools "$work"
 file=$work/TOOLS.ICO
-for ((i = 0; i < 50; i++)); do
-  [[ -s $file ]] && break
-  sleep 0.1
-done
-[[ -s $file ]] || kelta_fail "TOOLS.ICO was not written (directory holds: $(ls "$work"))"
 
 /usr/bin/python3 - "$file" <<'EOF' || kelta_fail "TOOLS.ICO does not hold the rectangle and the line"
 import sys
