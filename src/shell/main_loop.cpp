@@ -60,6 +60,7 @@ enum class After : uint8_t { GoOn, LoopHead };
 
 struct Command {
   uint16_t code;
+  uint16_t last_code; // rows for a run of keys; 0 for a single key
   bool pressed_look;
   Rect button;
   After (*action)();
@@ -171,39 +172,26 @@ After LoadIconCommand() {
 }
 
 const Command kCommands[] = {
-    {scan::A, true, {557, 384, 618, 398}, About},
-    {scan::F1, false, {}, ChooseColorKey},
-    {scan::F1 + 1, false, {}, ChooseColorKey},
-    {scan::F1 + 2, false, {}, ChooseColorKey},
-    {scan::F1 + 3, false, {}, ChooseColorKey},
-    {scan::F1 + 4, false, {}, ChooseColorKey},
-    {scan::F1 + 5, false, {}, ChooseColorKey},
-    {scan::F1 + 6, false, {}, ChooseColorKey},
-    {scan::F1 + 7, false, {}, ChooseColorKey},
-    {scan::F1 + 8, false, {}, ChooseColorKey},
-    {scan::F10, false, {}, ChooseColorKey},
-    {scan::Digit1, false, {}, ChooseColorKey},
-    {scan::Digit1 + 1, false, {}, ChooseColorKey},
-    {scan::Digit1 + 2, false, {}, ChooseColorKey},
-    {scan::Digit1 + 3, false, {}, ChooseColorKey},
-    {scan::Digit1 + 4, false, {}, ChooseColorKey},
-    {scan::Digit1 + 5, false, {}, ChooseColorKey},
-    {scan::F, false, {}, Fill},
-    {scan::R, true, {557, 398, 618, 412}, RectangleCommand},
-    {scan::D, true, {495, 398, 556, 412}, DrawLineCommand},
-    {scan::C, true, {495, 412, 556, 426}, CircleCommand},
-    {scan::T, true, {557, 412, 618, 426}, TextCommand},
-    {scan::M, true, {495, 426, 556, 440}, MoveCommand},
-    {scan::I, true, {557, 426, 618, 440}, CopyCommand},
-    {scan::N, true, kNewIconButton, NewIcon},
-    {scan::S, true, {557, 440, 618, 454}, SaveIconCommand},
-    {scan::L, true, {495, 440, 556, 454}, LoadIconCommand},
-    {scan::Q, true, {495, 454, 556, 468}, QuickDos},
+    {scan::A, 0, true, {557, 384, 618, 398}, About},
+    {scan::F1, scan::F10, false, {}, ChooseColorKey},
+    {scan::Digit1, scan::Digit1 + 5, false, {}, ChooseColorKey},
+    {scan::F, 0, false, {}, Fill},
+    {scan::R, 0, true, {557, 398, 618, 412}, RectangleCommand},
+    {scan::D, 0, true, {495, 398, 556, 412}, DrawLineCommand},
+    {scan::C, 0, true, {495, 412, 556, 426}, CircleCommand},
+    {scan::T, 0, true, {557, 412, 618, 426}, TextCommand},
+    {scan::M, 0, true, {495, 426, 556, 440}, MoveCommand},
+    {scan::I, 0, true, {557, 426, 618, 440}, CopyCommand},
+    {scan::N, 0, true, kNewIconButton, NewIcon},
+    {scan::S, 0, true, {557, 440, 618, 454}, SaveIconCommand},
+    {scan::L, 0, true, {495, 440, 556, 454}, LoadIconCommand},
+    {scan::Q, 0, true, {495, 454, 556, 468}, QuickDos},
 };
 
 After Dispatch(uint16_t code) {
   for (const Command& command : kCommands) {
-    if (command.code != code) continue;
+    uint16_t last = command.last_code != 0 ? command.last_code : command.code;
+    if (code < command.code || code > last) continue;
     if (command.pressed_look) DrawPressed(command.button);
     After after = command.action();
     if (command.pressed_look && after == After::GoOn) DrawRaised(command.button);
