@@ -16,7 +16,8 @@ namespace {
 // polls: a loop that never reads that device must not stall the others. A change also lasts
 // at least as long as a quick press of a real key or button, since a loop may read a device
 // more than once a pass and act on only one of its reads.
-constexpr uint32_t kHoldPolls = 16;
+constexpr uint32_t kHoldPolls = 16;       // reads of other devices (the clock not counted)
+constexpr uint64_t kHoldUnreadUs = 250'000; // and never longer than this
 constexpr uint64_t kShortestPressUs = 25'000;
 
 struct DirtyFlag {
@@ -54,7 +55,10 @@ static struct Keyboard {
 
 uint64_t NowUs() { return HostAttached() ? Host().MonotonicMicros() : 0; }
 
-bool Unread(const DirtyFlag& flag) { return flag.set && keyboard.polls - flag.since < kHoldPolls; }
+bool Unread(const DirtyFlag& flag) {
+  return flag.set && keyboard.polls - flag.since < kHoldPolls &&
+         NowUs() - flag.applied_us < kHoldUnreadUs;
+}
 
 bool Holding(const DirtyFlag& flag) {
   return Unread(flag) || (flag.timed && NowUs() - flag.applied_us < kShortestPressUs);
@@ -296,7 +300,9 @@ bool ApplyHostEvent(const HostEvent& event) {
 }
 
 void NoteRead(PollKind kind) {
-  ++keyboard.polls;
+  // A loop that only watches the clock (a paced wait) reads no device, so its polls do not
+  // wear out a change that the loop after the wait has yet to see.
+  if (kind != PollKind::Clock) ++keyboard.polls;
   switch (kind) {
   case PollKind::Keyboard: Seen(keyboard.port_dirty); break;
   case PollKind::Mouse: Seen(mouse.buttons_dirty); break;

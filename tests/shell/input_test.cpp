@@ -176,6 +176,19 @@ TEST(Mouse, ClickOfNoDurationIsSeenByOneRead) {
   EXPECT_EQ(seen_x, 50);
 }
 
+TEST(Mouse, ClickDuringAPacedClockWaitIsSeenAfterIt) {
+  ScriptBackend script;
+  script.At(0.2).Move(70, 80).Buttons(1).Buttons(0);
+  uint16_t seen = 0;
+  RunScripted(script, [&] {
+    Delay(150);
+    WaitClockPast(ClockHundredths(), 10); // a tool's paced step reads only the clock
+    ReadMouse();
+    seen = input.MouseState.buttons;
+  });
+  EXPECT_EQ(seen, 1);
+}
+
 TEST(Clock, SumsItsTermsAndWrapsAtMidnight) {
   EXPECT_EQ(HundredthsOf(23, 59, 59, 99), 8'639'999u);
   EXPECT_EQ(HundredthsOf(0, 0, 0, 0), 0u);
