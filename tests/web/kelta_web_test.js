@@ -7,6 +7,7 @@
 'use strict';
 
 const assert = require('assert/strict');
+const fs = require('fs');
 const path = require('path');
 const { findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same } =
   require('./lib');
@@ -23,6 +24,35 @@ async function startEditor(screen) {
     same(await screen.pixel(...cellPoint(10, 10)), WHITE) &&
     same(await screen.pixel(...swatchPoint(15)), WHITE) &&
     !same(await screen.pixel(...swatchPoint(BLUE)), await screen.pixel(...swatchPoint(RED))));
+}
+
+// A command's screen button drawn pressed (flat light grey where its raised top edge is white).
+async function buttonPressed(screen, x1, y1) {
+  return same(await screen.pixel(x1 + 1, y1 + 1), await screen.pixel(...swatchPoint(7)));
+}
+
+// A colour key: the pen-colour box takes the colour, and the palette cell's flash (a press
+// that waits for the mouse buttons to be up) is over once its bevel is raised again.
+async function chooseColor(screen, key, n, tap = false) {
+  const color = await screen.pixel(...swatchPoint(n));
+  if (tap) await screen.page.keyboard.press(key); // down and up at once
+  else await screen.key(key);
+  const [x, y] = swatchPoint(n);
+  await screen.waitFor(`colour ${n} chosen`, async () =>
+    same(await screen.pixel(525, 70), color) && same(await screen.pixel(x - 3, y - 3), WHITE));
+  return color;
+}
+
+// The file selector is open: its file window is white where the canvas has a grid line.
+async function selectorOpen(screen) {
+  return same(await screen.pixel(114, 351), WHITE) && same(await screen.pixel(300, 351), WHITE);
+}
+
+// Keys for the selector only once its first pass has run: that pass waits for the release of
+// any key already down (the one that opened it), so an early key would be swallowed.
+async function waitForSelector(screen) {
+  await screen.waitFor('the file selector', () => selectorOpen(screen));
+  await screen.page.waitForTimeout(300);
 }
 
 async function cellIs(screen, c, r, color) {
@@ -53,6 +83,7 @@ const step = (name, run) => steps.push({ name, run });
 
 let page;
 let screen;
+const textLines = []; // what the program wrote on its text screen
 let red;
 let blue;
 
@@ -69,27 +100,42 @@ step('the canvas is shown at a whole scale without smoothing', async () => {
   assert.equal(box.height * ratio / 480, scale);
   assert.ok(scale >= 2, 'a 1400 x 1100 window holds the screen twice over');
   const rendering = await page.$eval('#screen', (el) => getComputedStyle(el).imageRendering);
-  assert.match(rendering, /pixelated|crisp-edges/);
+  assert.equal(rendering, 'pixelated');
+});
+
+step('keys Kelta uses and the context menu are kept from the browser', async () => {
+  await page.evaluate(() => {
+    window.defaults = [];
+    window.addEventListener('keydown', (e) => window.defaults.push([e.code, e.defaultPrevented]));
+    window.addEventListener('contextmenu', (e) => window.defaults.push(['menu', e.defaultPrevented]));
+  });
+  for (const key of ['Tab', 'Space', 'ArrowDown', 'Backspace', 'F12']) await screen.key(key);
+  await screen.click(250, 470, 'right'); // on the hatching below the canvas: no command
+  assert.deepEqual(await page.evaluate(() => window.defaults), [
+    ['Tab', true], ['Space', true], ['ArrowDown', true], ['Backspace', true], ['F12', false],
+    ['menu', true],
+  ]);
 });
 
 step('F5 chooses red and clicks paint cells', async () => {
   red = await screen.pixel(...swatchPoint(RED));
   blue = await screen.pixel(...swatchPoint(BLUE));
-  await screen.key('F5');
-  await screen.waitFor('the pen-colour box in red', async () => same(await screen.pixel(525, 70), red));
+  await chooseColor(screen, 'F5', RED);
   for (const c of [5, 6, 7]) await screen.click(...cellPoint(c, 5));
   await screen.park();
   for (const c of [5, 6, 7]) await expectCell(screen, c, 5, red, 'painted');
 });
 
 step('F2 chooses blue and R sets a rectangle with the mouse', async () => {
-  await screen.key('F2');
-  await screen.waitFor('the pen-colour box in blue', async () => same(await screen.pixel(525, 70), blue));
+  await chooseColor(screen, 'F2', BLUE);
   await screen.key('r');
+  await screen.waitFor('the rectangle tool', () => buttonPressed(screen, 557, 398));
   await screen.click(...cellPoint(RECT.c1, RECT.r1));
-  // The band follows the pointer to the second corner.
+  // The band follows the pointer to the second corner: a white XOR outline, black over the
+  // white cells its top edge crosses.
   await screen.move(...cellPoint(RECT.c2, RECT.r2), 12);
-  await page.waitForTimeout(150);
+  const [ax, ay] = cellPoint(RECT.c1, RECT.r1);
+  await screen.waitFor('the rubber band', async () => same(await screen.pixel(ax + 40, ay), [0, 0, 0]));
   await screen.click(...cellPoint(RECT.c2, RECT.r2));
   await screen.park();
   await expectPicture(screen, red, blue, 'the rectangle');
@@ -97,8 +143,11 @@ step('F2 chooses blue and R sets a rectangle with the mouse', async () => {
 
 step('S, a typed name and Enter save the icon on drive C:', async () => {
   await screen.key('s');
-  await page.waitForTimeout(300);
+  await waitForSelector(screen);
   await screen.key('f'); // into the name field
+  // The name field's magenta text cursor: the field is being edited.
+  const magenta = await screen.pixel(...swatchPoint(5));
+  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
   await screen.type('webtest');
   await screen.key('Enter');
   await screen.waitFor('WEBTEST.ICO on drive C:', async () =>
@@ -116,10 +165,10 @@ step('after a reload the file is still listed and loads', async () => {
   await startEditor(screen);
   await expectCell(screen, 5, 5, WHITE, 'a new icon');
   assert.deepEqual(await page.evaluate(() => window.kelta.files()), ['C:\\WEBTEST.ICO']);
-  await page.evaluate(() => { window.keltaTrace.length = 0; });
   await screen.key('l');
+  await waitForSelector(screen);
   // The file window's first row shows a name (text on white).
-  await screen.waitFor('a file listed', async () => (await screen.colorsIn(107, 108, 207, 116, 1)) >= 2);
+  assert.ok((await screen.colorsIn(107, 108, 207, 116, 1)) >= 2, 'a file is listed');
   await screen.key('Enter');
   await expectPicture(screen, red, blue, 'loaded');
 });
@@ -130,7 +179,7 @@ step('the page offers the files of drive C: for download', async () => {
   const [download] = await Promise.all([page.waitForEvent('download'), link.click()]);
   assert.equal(download.suggestedFilename(), 'WEBTEST.ICO');
   const bytes = await page.evaluate(() => Array.from(FS.readFile('/kelta/WEBTEST.ICO')));
-  const saved = require('fs').readFileSync(await download.path());
+  const saved = fs.readFileSync(await download.path());
   assert.deepEqual(Array.from(saved), bytes);
 });
 
@@ -142,20 +191,23 @@ step('Upload icon puts a file into the current directory', async () => {
   await screen.waitFor('the uploaded file', async () =>
     (await page.evaluate(() => window.kelta.files())).includes('C:\\my fish.ico'));
   await page.evaluate(() => window.kelta.settled());
-  await page.locator('#screen').focus();
+  await screen.waitFor('the keys back with Kelta', () =>
+    page.evaluate(() => document.activeElement === document.getElementById('screen')));
 });
 
 step('Q finds no command interpreter and the editor comes back', async () => {
   await screen.key('q');
-  await page.waitForTimeout(500);
+  await screen.waitFor('the run that fails', async () =>
+    textLines.includes('There is no command interpreter in the browser.'));
+  assert.ok(textLines.includes('Type EXIT to return to Kelta...'));
   await page.waitForSelector('#text-screen', { state: 'hidden' });
   await expectPicture(screen, red, blue, 'after Quick DOS');
 });
 
 step('a tapped key is seen, and a drag that leaves the canvas ends there', async () => {
-  const green = await screen.pixel(...swatchPoint(2));
-  await page.keyboard.press('F3'); // down and up at once
-  await screen.waitFor('the pen-colour box in green', async () => same(await screen.pixel(525, 70), green));
+  // The digit row by key position: 5 is scan code 6, colour 14.
+  await chooseColor(screen, '5', 14);
+  const green = await chooseColor(screen, 'F3', 2, true);
   await screen.move(...cellPoint(20, 25));
   await page.mouse.down();
   const box = await screen.box();
@@ -170,6 +222,9 @@ step('a tapped key is seen, and a drag that leaves the canvas ends there', async
 });
 
 step('Esc asks about the changed icon, N ends the program, and it starts again', async () => {
+  // Leaving the page now would lose the change: the page asks first.
+  assert.ok(await page.evaluate(() =>
+    !window.dispatchEvent(new Event('beforeunload', { cancelable: true }))));
   await screen.key('Escape');
   // The save-changes box in light grey over the canvas.
   await screen.waitFor('the save-changes prompt', async () =>
@@ -189,6 +244,8 @@ async function main() {
     console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');
     process.exit(77);
   }
+  const failureShot = path.join(webDir, 'failure.png');
+  fs.rmSync(failureShot, { force: true });
   const server = await serve(webDir);
   const browser = await launch(executable);
   const errors = [];
@@ -197,6 +254,7 @@ async function main() {
   try {
     page = browser.context.pages()[0] || (await browser.context.newPage());
     page.on('pageerror', (err) => errors.push(err.message));
+    page.on('console', (message) => textLines.push(message.text()));
     screen = new Screen(page);
     await page.goto(server.url);
     for (const { name, run } of steps) {
@@ -207,9 +265,8 @@ async function main() {
       } catch (err) {
         failed += 1;
         console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
-        await page.screenshot({ path: path.join(webDir, 'failure.png') }).catch(() => {});
-        console.log(JSON.stringify(await page.evaluate(() => window.keltaTrace.filter(x => x[2] !== 3).slice(-40))));
-        console.log(`  screenshot: ${path.join(webDir, 'failure.png')}`);
+        await page.screenshot({ path: failureShot }).catch(() => {});
+        console.log(`  screenshot: ${failureShot}`);
         break; // later steps build on this one
       }
     }

@@ -125,12 +125,17 @@ class Screen {
     await this.move(250, 470);
   }
 
+  // A click as a person makes one: the pointer comes to rest first and the button stays down
+  // for a good tenth of a second. The program's loops poll, some only now and then (a tool's
+  // paced keyboard step reads the clock for 80 ms), and a shorter click can fall between
+  // two mouse reads, as it could on the PC.
   async click(x, y, button = 'left') {
     await this.move(x, y);
+    await this.page.waitForTimeout(100);
     await this.page.mouse.down({ button });
-    await this.page.waitForTimeout(60);
+    await this.page.waitForTimeout(150);
     await this.page.mouse.up({ button });
-    await this.page.waitForTimeout(60);
+    await this.page.waitForTimeout(100);
   }
 
   // A key held long enough for the program's polling loop to act on it once.

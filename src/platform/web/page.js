@@ -94,7 +94,6 @@ var KeltaPage = (function () {
 
   function push(kind, fields) {
     const f = fields || {};
-    (window.keltaTrace = window.keltaTrace || []).push([performance.now().toFixed(1), 'push', kind, f.scan | 0, f.buttons | 0]);
     queue.push([kind, f.scan | 0, f.extended ? 1 : 0, f.repeat ? 1 : 0, f.ch | 0,
                 f.buttons | 0, f.x | 0, f.y | 0]);
     if (waiter) waiter();
@@ -509,9 +508,16 @@ var KeltaPage = (function () {
     });
     el.uploadButton.addEventListener('click', function () { el.upload.click(); });
     el.upload.addEventListener('change', function () {
-      upload(el.upload.files).finally(function () { el.upload.value = ''; });
+      upload(el.upload.files).finally(function () {
+        el.upload.value = '';
+        if (running) el.canvas.focus({ preventScroll: true });
+      });
     });
     el.again.addEventListener('click', function () { if (restart) restart(); });
+    // After a click on the page's own controls the keys belong to Kelta again.
+    el.controls.addEventListener('click', function () {
+      setTimeout(function () { if (running) el.canvas.focus({ preventScroll: true }); }, 0);
+    });
     fitCanvas();
     running = true;
     document.body.dataset.state = 'running';
@@ -526,7 +532,7 @@ var KeltaPage = (function () {
     present: present,
     writeText: writeText,
     pending: function () { return queue.length; },
-    takeEvent: function () { const e = queue.shift(); if (e) window.keltaTrace.push([performance.now().toFixed(1), 'take', e[0], e[1]]); return e; },
+    takeEvent: function () { return queue.shift(); },
     // Sleeps until an event arrives or ms have passed; answers 1 when woken by an event.
     wait: function (ms) {
       return new Promise(function (resolve) {

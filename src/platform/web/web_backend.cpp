@@ -54,9 +54,13 @@ WebBackend::WebBackend() : rgba_(static_cast<size_t>(kScreenWidth) * kScreenHeig
 
 // ---- Display ----
 
-bool WebBackend::OpenDisplay() { return kelta_page_open_display() != 0; }
+bool WebBackend::OpenDisplay() {
+  return kelta_page_open_display() != 0;
+}
 
-void WebBackend::CloseDisplay() { kelta_page_close_display(); }
+void WebBackend::CloseDisplay() {
+  kelta_page_close_display();
+}
 
 void WebBackend::Present(const uint32_t* frame) {
   uint8_t* out = rgba_.data();
@@ -129,7 +133,9 @@ void WebBackend::WarpPointer(int /*x*/, int /*y*/) {
 
 // ---- Host services ----
 
-std::string WebBackend::HostRoot() { return kWebDriveRoot; }
+std::string WebBackend::HostRoot() {
+  return kWebDriveRoot;
+}
 
 std::string WebBackend::HostCurrentDir() {
   std::string buffer(256, '\0');
@@ -141,7 +147,9 @@ std::string WebBackend::HostCurrentDir() {
   return buffer;
 }
 
-std::string WebBackend::OwnExecutable() { return kWebOwnFile; }
+std::string WebBackend::OwnExecutable() {
+  return kWebOwnFile;
+}
 
 std::optional<std::string> WebBackend::GetEnv(std::string_view /*name*/) {
   return std::nullopt; // a page has no environment

@@ -21,7 +21,7 @@ inline constexpr const char* kWebDriveRoot = "/kelta";
 inline constexpr const char* kWebOwnFile = "/kelta.exe";
 
 class WebBackend : public Backend {
-public:
+ public:
   WebBackend();
 
   bool OpenDisplay() override;
@@ -44,7 +44,7 @@ public:
   // Tells the page the program has ended and sleeps until the user asks to start again.
   void WaitForRestart(int exit_code);
 
-private:
+ private:
   std::vector<uint8_t> rgba_; // the frame as the canvas takes it: R, G, B, A bytes
   // Waits in a row that found no event and showed no new frame: past a few, the wait
   // stretches to a display refresh, since events end any wait at once anyway.

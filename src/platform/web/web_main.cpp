@@ -28,7 +28,9 @@ EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_dir() {
 }
 
 // Whether leaving the page now would lose changes to the icon.
-EMSCRIPTEN_KEEPALIVE int kelta_web_unsaved() { return kelta::canvas.IconModified ? 1 : 0; }
+EMSCRIPTEN_KEEPALIVE int kelta_web_unsaved() {
+  return kelta::canvas.IconModified ? 1 : 0;
+}
 
 } // extern "C"
 
