@@ -7,6 +7,7 @@
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "shell/input.h"
+#include "shell/main_loop.h"
 
 namespace kelta {
 
@@ -61,6 +62,11 @@ void DrawCursorMark(int column, int row, bool erase) {
   SetColor(erase ? 0 : 15 - c);
   Rectangle(x0, y0, x0 + 14, y0 + 14);
   ShowMouse();
+  // The main loop hides the mark over the canvas only when it knows it is drawn; the tools
+  // draw and erase it too, so the flag follows every drawing of the cursor's own cell.
+  if (column == canvas.CanvasCursor.column && row == canvas.CanvasCursor.row) {
+    main_loop.CursorMarkShown = !erase;
+  }
 }
 
 void MoveCursorByKeys(bool quiet) {
