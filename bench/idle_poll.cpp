@@ -5,6 +5,10 @@
 //   kelta_bench idle-poll [s]      CPU of a loop of polling reads with nothing happening
 //   kelta_bench latency [s]        time from a key or button press to the present showing
 //                                  its effect; driven from outside (xdotool), ends with Esc
+//   kelta_bench startup KELTA NS   launch (CLOCK_REALTIME ns) to the program's first frame
+//   kelta_bench latency-program K  the same for the program itself (pen colour box), driven
+//                                  from outside with colour keys and palette clicks
+//   kelta_bench drawing KELTA      drawing figures in the scripted device's virtual time
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include "platform/host.h"
 #include "platform/scancodes.h"
 #include "platform/sdl/sdl_backend.h"
+#include "program_bench.h"
 
 namespace kelta {
 
@@ -185,6 +190,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {"idle-poll", IdlePoll},
     {"latency", Latency},
+    {"startup", StartupBench}, // started by bench/run.sh with the launch time
+    {"latency-program", ProgramLatencyBench},
+    {"drawing", DrawingBench},
 };
 
 } // namespace

@@ -20,7 +20,7 @@ status=0
 
 # Every benchmark that needs no input from outside.
 for name in $("$bench" list); do
-  [[ $name == latency ]] && continue
+  case $name in latency*| startup | drawing) continue ;; esac # run with their inputs below
   "$bench" "$name" || status=1
 done
 
@@ -48,8 +48,10 @@ kelta_key Escape >/dev/null
 kelta_expect_exit 0 10 >/dev/null # a failure ends the script here
 cat "$KELTA_TMP/stdout"
 
-# The program's own main loop, idle on its main screen, over 10 s (from the kernel's account
-# of its CPU time: its own figure would disturb what it measures).
+# The program itself, idle in each of its polling loops for 10 s: the intro, the main loop,
+# PickPoint (the rectangle tool waiting for its first corner, the pointer off the canvas so
+# that its paced keyboard step runs) and the file selector. CPU from the kernel's account of
+# the process (its own figure would disturb what it measures); peak memory from its VmHWM.
 cpu_ticks() {
   local stat
   stat=$(<"/proc/$1/stat") || return 1
@@ -57,22 +59,78 @@ cpu_ticks() {
   read -r -a fields <<<"$stat"
   echo $((fields[11] + fields[12])) # utime and stime, after the name field
 }
-if [[ -x $kelta ]]; then
-  kelta_start "$kelta"
-  kelta_wait_window Kelta 10 >/dev/null
-  kelta_move 620 470 >/dev/null # off the canvas
-  kelta_key space >/dev/null    # on from the intro to the editor
-  sleep 3                       # past the fade-in and the drawing of the main screen
+idle_cpu() { # name
+  local hz before after start end
   hz=$(getconf CLK_TCK)
   before=$(cpu_ticks "$KELTA_PID")
   start=$(date +%s%N)
   sleep 10
   after=$(cpu_ticks "$KELTA_PID")
   end=$(date +%s%N)
-  awk -v t=$((after - before)) -v hz="$hz" -v ns=$((end - start)) 'BEGIN {
-    printf "idle main loop, real window: %.2f %% of one core (goal <= 2 %%)\n", 100 * t / hz / (ns / 1e9)
+  awk -v t=$((after - before)) -v hz="$hz" -v ns=$((end - start)) -v name="$1" 'BEGIN {
+    printf "idle %s, real window: %.2f %% of one core (goal <= 2 %%)\n", name, 100 * t / hz / (ns / 1e9)
   }'
-  kelta_key Escape >/dev/null
-  kelta_expect_exit 0 10 >/dev/null
+}
+if [[ -x $kelta ]]; then
+  kelta_start "$kelta"
+  kelta_wait_window Kelta 10 >/dev/null
+  kelta_move 620 470 >/dev/null # off the canvas, where the pointer covers nothing
+  sleep 1
+  idle_cpu "intro" || status=1
+  kelta_key space >/dev/null # on from the intro to the editor
+  sleep 3                    # past the fade-in and the drawing of the main screen
+  idle_cpu "main loop" || status=1
+  kelta_key r >/dev/null
+  sleep 1
+  idle_cpu "PickPoint" || status=1
+  kelta_key Escape 0.3 >/dev/null # the tool ends
+  sleep 1
+  kelta_key l >/dev/null # the icon is unchanged: no question first
+  sleep 1
+  idle_cpu "file selector" || status=1
+  kelta_key Escape 0.3 >/dev/null
+  sleep 1
+  awk '/^VmHWM/ { printf "peak memory, real window: %.1f MB (goal < 64 MB)\n", $2 / 1024 }' \
+    "/proc/$KELTA_PID/status"
+  kelta_key Escape 0.3 >/dev/null
+  kelta_expect_exit 0 10 >/dev/null || status=1
+
+  # Start-up: from just before the launch to the first frame in the window, five times.
+  for ((i = 0; i < 5; i++)); do
+    "$bench" startup "$kelta" "$(date +%s%N)" || status=1
+  done | sort -t: -k2 -n | sed -n 3p | sed 's/first frame,/first frame (median of 5),/'
+
+  # The program's own latency: colour keys (each another colour than the last) and clicks on
+  # the palette, at random moments, the pen colour box watched.
+  kelta_start "$bench" latency-program "$kelta"
+  kelta_wait_window Kelta 10 >/dev/null
+  kelta_move 620 470 >/dev/null
+  kelta_key space >/dev/null
+  sleep 3
+  last=-1
+  for ((i = 0; i < 100; i++)); do
+    color=$((RANDOM % 10))
+    ((color == last)) && color=$(((color + 1) % 10))
+    last=$color
+    if ((i % 5 == 4)); then # a palette cell: 30 pixels apart from (510, 272)
+      kelta_move $((510 + 30 * (color % 4))) $((272 + 30 * (color / 4))) >/dev/null
+      xdotool mousedown 1
+      sleep 0.05
+      xdotool mouseup 1
+      sleep 0.55 # no double clicks
+      kelta_move 620 470 >/dev/null
+    else
+      xdotool keydown "F$((color + 1))"
+      sleep 0.04
+      xdotool keyup "F$((color + 1))"
+    fi
+    sleep "0.$((1 + RANDOM % 3))$((RANDOM % 10))"
+  done
+  kelta_key Escape 0.3 >/dev/null
+  kelta_expect_exit 0 15 >/dev/null || status=1
+  cat "$KELTA_TMP/stdout"
+
+  # Drawing speed, in the virtual time of the scripted device.
+  "$bench" drawing "$kelta" || status=1
 fi
 exit $status

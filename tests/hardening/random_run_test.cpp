@@ -26,6 +26,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "shell/input.h"
 #include "shell/main_loop.h"
 #include "support/kelta_run.h"
 
@@ -35,10 +36,11 @@ namespace {
 namespace fs = std::filesystem;
 using testing::RunKelta;
 
-constexpr double kSegmentSeconds = 40;                 // one script; a quit ends it sooner
-constexpr double kCheckEvery = 0.25;                   // invariant checks, virtual seconds apart
-constexpr double kViewCheckEvery = 1.0;                // the next pass start compares the views
-constexpr int kLowestHideCounter = -16;                // far below any nesting the program does
+constexpr double kSegmentSeconds = 40;  // one script; a quit ends it sooner
+constexpr double kClosingSeconds = 9;   // the quitting keys at the end of each script
+constexpr double kCheckEvery = 0.25;    // invariant checks, virtual seconds apart
+constexpr double kViewCheckEvery = 1.0; // the next pass start compares the views
+constexpr int kLowestHideCounter = -16; // far below any nesting the program does
 constexpr auto kHangLimit = std::chrono::seconds(120); // real time without a check
 
 // ---- The drive: icons, a file that is no icon, subdirectories, a full list ----
@@ -105,6 +107,10 @@ struct Watch {
   uint32_t palette[16] = {};
   int pass_checks = 0;
   long passes = 0;
+  uint64_t last_pass_us = 0;
+  int long_passes = 0;                   // passes that ran a tool or a dialog
+  int selector_seen = 0;                 // checks that found the file selector open
+  const ScriptBackend* script = nullptr; // the run going on
   std::string first_failure;
 };
 Watch* watch = nullptr;
@@ -140,7 +146,7 @@ std::string ViewMismatch() {
   const CellPos cursor = canvas.CanvasCursor;
   auto where = [](const char* what, int x, int y, int want) {
     return std::string(what) + " at " + std::to_string(x) + "," + std::to_string(y) + " shows " +
-           std::to_string(PagePixel(0, x, y)) + ", IconGrid has " + std::to_string(want);
+           std::to_string(PagePixel(0, x, y)) + ", should be " + std::to_string(want);
   };
   for (int c = 1; c <= 32; ++c) {
     for (int r = 1; r <= 32; ++r) {
@@ -173,14 +179,22 @@ std::string ViewMismatch() {
   return {};
 }
 
+// The selector's grey ring, and its windows where the canvas has grid lines.
+bool SelectorShown() {
+  return PagePixel(0, 102, 62) == 7 && PagePixel(0, 184, 250) != 0 && PagePixel(0, 268, 250) != 0;
+}
+
 void OnPassStart() {
   ++watch->passes;
+  // A pass that took long ran a tool or a dialog.
+  const uint64_t now_us = watch->script->NowMicros();
+  if (watch->last_pass_us != 0 && now_us - watch->last_pass_us > 300'000) ++watch->long_passes;
+  watch->last_pass_us = now_us;
   CheckGrid("pass start");
   if (!watch->views_due) return;
   watch->views_due = false;
   ++watch->pass_checks;
-  const uint64_t now = Host().MonotonicMicros();
-  const std::string at = " (virtual " + std::to_string(now / 1000) + " ms)";
+  const std::string at = " (virtual " + std::to_string(now_us / 1000) + " ms)";
   if (MouseDriverHideCounter() != 0) {
     Note("pass start: pointer hidden, counter " + std::to_string(MouseDriverHideCounter()) + at);
   }
@@ -235,7 +249,7 @@ std::vector<KeyChoice> KeyTable() {
                                              : 8;
     keys.push_back({code, ch, false});
   }
-  for (char c : std::string("abcegjkopuvwxyz.\\:*?")) {
+  for (char c : std::string("abcegjkopuvwxyyyz.\\:*?")) {
     uint8_t code = 0;
     bool shifted = false;
     if (KeyForChar(static_cast<uint8_t>(c), code, shifted) && !shifted) {
@@ -265,10 +279,21 @@ class RandomScript {
   explicit RandomScript(uint32_t seed) : rng_(seed), keys_(KeyTable()) {}
 
   // Fills the script from t = 0.5 to the end with random input.
+  // Fills the script from t = 0.5 with random input, then asks the program to quit in rounds
+  // of Esc, N, N: Esc leaves any tool or dialog or quits (asking first if the icon changed),
+  // N answers No or is New Icon, whose question the second N answers. Whatever the random
+  // part left open, that must end the program.
   void Write(ScriptBackend& script, double end) {
     double t = 0.5;
-    while (t < end - 3)
+    while (t < end - kClosingSeconds - 3)
       t = Step(script, t);
+    t = end - kClosingSeconds;
+    script.At(t - 0.5).Buttons(0).KeyUp(scan::LeftShift).KeyUp(scan::RightShift).KeyUp(scan::Alt);
+    for (; t < end - 1.5; t += 1.6) {
+      script.At(t).Key(scan::Esc, 0.05, 27);
+      script.At(t + 0.5).Key(scan::N, 0.05, 'n');
+      script.At(t + 1.0).Key(scan::N, 0.05, 'n');
+    }
     script.EndAt(end);
   }
 
@@ -305,7 +330,7 @@ class RandomScript {
   double Step(ScriptBackend& script, double t) {
     script.At(t);
     const uint32_t kind = Below(100);
-    if (kind < 42) {
+    if (kind < 40) {
       const KeyChoice key = keys_[Below(static_cast<uint32_t>(keys_.size()))];
       const double hold = Hold();
       script.KeyDown(key.scan, key.extended).Char(CharOf(key), key.scan);
@@ -314,11 +339,11 @@ class RandomScript {
       script.At(t + hold).KeyUp(key.scan, key.extended);
       return t + hold + Between(0.02, 0.4);
     }
-    if (kind < 44) { // Esc: quits, or leaves a tool or dialog
+    if (kind < 46) { // Esc: quits, or leaves a tool or dialog
       script.Key(scan::Esc, Between(0.03, 0.1), 27);
       return t + 0.3;
     }
-    if (kind < 52) { // Shift or Alt held a while, with arrows
+    if (kind < 53) { // Shift or Alt held a while, with arrows
       const uint8_t modifier = Below(3) == 0 ? scan::Alt
                                : Below(2)    ? scan::LeftShift
                                              : scan::RightShift;
@@ -386,7 +411,7 @@ struct Drive {
 class RandomRun : public ::testing::TestWithParam<uint32_t> {};
 
 TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
-  const double total_seconds = 120;
+  const double total_seconds = 180;
   Drive drive;
   MakeDrive(drive.root);
   const auto before = Contents(drive.root);
@@ -419,6 +444,7 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
     ScriptOptions options;
     options.root = drive.root.string();
     ScriptBackend script(options);
+    state.script = &script;
     script.At(0).Check([] { main_loop.PassStartHook = OnPassStart; });
     for (double t = kCheckEvery; t < kSegmentSeconds; t += kCheckEvery) {
       script.At(t).Check([&script, t] {
@@ -427,6 +453,7 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
         watch->last_check_us = script.NowMicros();
         CheckGrid("check");
         CheckHideCounter("check");
+        if (SelectorShown()) ++watch->selector_seen;
         if (static_cast<int>(t / kCheckEvery) % static_cast<int>(kViewCheckEvery / kCheckEvery) ==
             0) {
           watch->views_due = true;
@@ -435,11 +462,22 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
     }
     random.Write(script, kSegmentSeconds);
     state.last_check_us = 0;
+    state.last_pass_us = 0;
     const int code = RunKelta(script);
     main_loop.PassStartHook = nullptr;
     ++runs;
-    EXPECT_TRUE(code == 0 || code == -1) << "exit code " << code;
-    if (code == 0) ++quits;
+    if (code != 0 && std::getenv("KELTA_RANDOM_SHOTS") != nullptr) {
+      WritePng(std::string(std::getenv("KELTA_RANDOM_SHOTS")) + "/stuck-" +
+                   std::to_string(GetParam()) + "-" + std::to_string(runs) + ".png",
+               CaptureScreen(true));
+    }
+    if (code != 0) {
+      Note("run " + std::to_string(runs) + " did not quit: exit code " + std::to_string(code) +
+           (code == -1 ? ", still running when its script ended" : ""));
+    }
+    if (script.NowMicros() < static_cast<uint64_t>((kSegmentSeconds - kClosingSeconds) * 1e6)) {
+      ++quits; // by a random Esc, before the closing keys
+    }
     elapsed += static_cast<double>(script.NowMicros()) / 1e6;
     EXPECT_GT(script.NowMicros(), 0u);
   }
@@ -457,9 +495,11 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
   const auto after = Contents(drive.root);
   for (const auto& [name, bytes] : before)
     EXPECT_TRUE(after.count(name)) << name << " lost";
+  size_t changed = 0;
   for (const auto& [name, bytes] : after) {
     const auto was = before.find(name);
     if (was != before.end() && was->second == bytes) continue;
+    ++changed;
     EXPECT_EQ(bytes.size(), kIconFileSize) << name;
     EXPECT_EQ(bytes.compare(
                   0, kIconFileHeaderSize,
@@ -467,8 +507,10 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
               0)
         << name;
   }
-  std::printf("seed %u: %d runs, %d quits, %.0f virtual s, %ld passes, %d pass checks, %zu files\n",
-              GetParam(), runs, quits, elapsed, state.passes, state.pass_checks, after.size());
+  std::printf("seed %u: %d runs, %d quits, %.0f virtual s, %ld passes (%d ran a tool or dialog), "
+              "selector seen by %d checks, %d pass checks, %zu files changed or made\n",
+              GetParam(), runs, quits, elapsed, state.passes, state.long_passes,
+              state.selector_seen, state.pass_checks, changed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomRun, ::testing::Values(1u, 2u, 3u));

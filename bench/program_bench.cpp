@@ -1,0 +1,211 @@
+// The whole program measured: start-up to the first frame in a real window, and the drawing
+// figures on the scripted device, whose clock advances by the drawing cost of the era's VGA
+// card (so the figures are those a user of the PC saw, the same on any host).
+#include "program_bench.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "canvas/icon_grid.h"
+#include "iconfile/selector_views.h"
+#include "platform/graphics.h"
+#include "platform/host.h"
+#include "platform/script/script_backend.h"
+#include "platform/sdl/sdl_backend.h"
+#include "presentation/about_box.h"
+#include "shell/main_loop.h"
+
+namespace kelta {
+
+namespace {
+
+uint64_t RealtimeNanos() {
+  timespec t = {};
+  clock_gettime(CLOCK_REALTIME, &t);
+  return static_cast<uint64_t>(t.tv_sec) * 1'000'000'000ULL + static_cast<uint64_t>(t.tv_nsec);
+}
+
+// The window backend that reads the intro's pictures from the built program (kelta_bench's
+// own file carries none) and ends the process at its first frame.
+class FirstFrameBackend : public SdlBackend {
+ public:
+  FirstFrameBackend(std::string own, uint64_t launch_ns)
+      : own_(std::move(own)), launch_ns_(launch_ns) {}
+  std::string OwnExecutable() override { return own_; }
+  void Present(const uint32_t* frame) override {
+    SdlBackend::Present(frame);
+    const double ms = static_cast<double>(RealtimeNanos() - launch_ns_) / 1e6;
+    std::printf("start-up to first frame, real window: %.0f ms (goal < 300 ms)\n", ms);
+    std::fflush(stdout);
+    _exit(0);
+  }
+
+ private:
+  std::string own_;
+  uint64_t launch_ns_;
+};
+
+// The window backend for the program's own input latency: the time from a key or button
+// press to the first frame whose pen colour box shows another colour.
+class PenBoxLatencyBackend : public SdlBackend {
+ public:
+  explicit PenBoxLatencyBackend(std::string own) : own_(std::move(own)) {}
+  std::string OwnExecutable() override { return own_; }
+  void Present(const uint32_t* frame) override {
+    SdlBackend::Present(frame);
+    if (LastPressMicros() != seen_press_) {
+      seen_press_ = LastPressMicros();
+      awaiting_ = true;
+    }
+    const uint32_t probe = frame[kProbeY * kScreenWidth + kProbeX];
+    if (awaiting_ && probe != last_probe_ && last_probe_ != kUnset) {
+      samples_.push_back(MonotonicMicros() - seen_press_);
+      awaiting_ = false;
+    }
+    last_probe_ = probe;
+  }
+  std::vector<uint64_t> samples_;
+
+ private:
+  static constexpr int kProbeX = 524; // the middle of the pen colour box
+  static constexpr int kProbeY = 71;
+  static constexpr uint32_t kUnset = 0xFFFFFFFF;
+  std::string own_;
+  uint64_t seen_press_ = 0;
+  bool awaiting_ = false;
+  uint32_t last_probe_ = kUnset;
+};
+
+double PercentileMs(std::vector<uint64_t> values, double fraction) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t index = std::min(values.size() - 1, static_cast<size_t>(fraction * values.size()));
+  return static_cast<double>(values[index]) / 1000.0;
+}
+
+int RunProgram(Backend& backend) {
+  AttachBackend(&backend);
+  ResetMachine();
+  ResetProgramState();
+  int code = -1;
+  try {
+    KeltaMain();
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (const ScriptFinished&) {
+  }
+  AttachBackend(nullptr);
+  return code;
+}
+
+// ---- Drawing figures ----
+
+struct Figures {
+  ScriptBackend* script = nullptr;
+  bool measured = false;
+  uint64_t last_pass_us = 0;
+  double cell_ms = 0;
+  double canvas_ms = 0;
+  double selector_frame_ms = 0;
+  double about_square_ms = 0;
+};
+Figures figures;
+
+// Virtual time a drawing takes, with what it still owes the clock paid: a drawing is charged
+// once more than about 1 ms is owed, so a short one is measured over many.
+template <typename Draw> double VirtualMs(int times, Draw draw) {
+  const uint64_t start = figures.script->NowMicros();
+  for (int i = 0; i < times; ++i)
+    draw(i);
+  return static_cast<double>(figures.script->NowMicros() - start) / 1000.0 / times;
+}
+
+// At the first pass of the editor: the figures, the screen put back, then Esc to quit.
+void MeasureAtPassStart() {
+  figures.last_pass_us = figures.script->NowMicros();
+  if (figures.measured) return;
+  figures.measured = true;
+  figures.cell_ms = VirtualMs(200, [](int i) {
+    SetCell(static_cast<uint8_t>(1 + i % 32), static_cast<uint8_t>(1 + i / 32),
+            static_cast<uint8_t>(i % 15));
+  });
+  figures.canvas_ms = VirtualMs(10, [](int) { RedrawCells(1, 1, 32, 32); });
+  figures.selector_frame_ms = VirtualMs(10, [](int) { DrawSelectorFrame(); });
+  figures.about_square_ms =
+      VirtualMs(10, [](int) { DrawAboutSquare(kAboutLeft, kAboutTop, kAboutSide); });
+  ClearIconGrid();
+  RedrawCells(1, 1, 32, 32);
+  RestoreDrawMode();           // the About box's outline is thick: Quit draws with what it finds
+  canvas.IconModified = false; // no question before quitting
+  const double now_s = static_cast<double>(figures.script->NowMicros()) / 1e6;
+  const double cursor = figures.script->Cursor();
+  figures.script->At(now_s + 0.2).Key(1 /* Esc */, 0.05, 27);
+  figures.script->At(cursor);
+}
+
+} // namespace
+
+int StartupBench(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr, "usage: kelta_bench startup KELTA LAUNCH_NS\n");
+    return 2;
+  }
+  FirstFrameBackend backend(argv[2], std::strtoull(argv[3], nullptr, 10));
+  RunProgram(backend);
+  std::printf("start-up: the program ended before its first frame\n");
+  return 1;
+}
+
+int ProgramLatencyBench(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kelta_bench latency-program KELTA\n");
+    return 2;
+  }
+  PenBoxLatencyBackend backend(argv[2]);
+  RunProgram(backend);
+  const std::vector<uint64_t>& samples = backend.samples_;
+  std::printf("program's input to present, real window: %zu colour changes\n", samples.size());
+  std::printf("program's input to present, real window: p50 %.1f ms\n", PercentileMs(samples, 0.5));
+  std::printf("program's input to present, real window: p99 %.1f ms (goal <= 17 ms)\n",
+              PercentileMs(samples, 0.99));
+  return samples.empty() ? 1 : 0;
+}
+
+int DrawingBench(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kelta_bench drawing KELTA\n");
+    return 2;
+  }
+  ScriptOptions options;
+  options.own_executable = argv[2];
+  ScriptBackend script(options);
+  figures = {};
+  figures.script = &script;
+  script.At(0.5).Key(57 /* Space */, 0.05, ' '); // on from the intro
+  script.At(0.5).Check([] { main_loop.PassStartHook = MeasureAtPassStart; });
+  script.EndAt(60);
+  const int code = RunProgram(script);
+  main_loop.PassStartHook = nullptr;
+  if (code != 0 || !figures.measured) {
+    std::printf("drawing: the scripted run did not reach the editor and quit (%d)\n", code);
+    return 1;
+  }
+  const double closing_ms = static_cast<double>(script.NowMicros() - figures.last_pass_us) / 1000.0;
+  std::printf("one cell, virtual time: %.2f ms (goal <= 1 ms)\n", figures.cell_ms);
+  std::printf("full canvas redraw, virtual time: %.0f ms (goal <= 100 ms)\n", figures.canvas_ms);
+  std::printf("file selector frame, virtual time: %.0f ms (goal <= 150 ms)\n",
+              figures.selector_frame_ms);
+  std::printf("About box square, virtual time: %.0f ms (goal <= 150 ms)\n",
+              figures.about_square_ms);
+  std::printf("closing animation, virtual time: %.0f ms (goal 100..300 ms)\n", closing_ms);
+  return 0;
+}
+
+} // namespace kelta
