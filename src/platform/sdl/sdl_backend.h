@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/code_page_437.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -29,10 +30,6 @@ struct PcKey {
 
 // SDL scan codes are USB HID usage ids, that is key positions, as PC scan codes are.
 PcKey PcKeyForSdlScancode(int sdl_scancode);
-
-// The code page 437 byte that shows code_point; false when the code page has none (control
-// characters included).
-bool Cp437FromCodePoint(uint32_t code_point, uint8_t &byte);
 
 // Where the 640 x 480 picture sits in a window of the given size.
 struct Letterbox {
