@@ -67,13 +67,21 @@ class PenBoxLatencyBackend : public SdlBackend {
     const uint32_t probe = frame[kProbeY * kScreenWidth + kProbeX];
     if (awaiting_ && probe != last_probe_ && last_probe_ != kUnset) {
       samples_.push_back(MonotonicMicros() - seen_press_);
+      last_sample_press_ = seen_press_;
       awaiting_ = false;
     }
     last_probe_ = probe;
   }
-  std::vector<uint64_t> samples_;
+  // The samples without the Esc that quit (the closing animation blackens the box too).
+  std::vector<uint64_t> Samples() const {
+    std::vector<uint64_t> samples = samples_;
+    if (!samples.empty() && last_sample_press_ == LastPressMicros()) samples.pop_back();
+    return samples;
+  }
 
  private:
+  std::vector<uint64_t> samples_;
+  uint64_t last_sample_press_ = 0;
   static constexpr int kProbeX = 524; // the middle of the pen colour box
   static constexpr int kProbeY = 71;
   static constexpr uint32_t kUnset = 0xFFFFFFFF;
@@ -170,7 +178,7 @@ int ProgramLatencyBench(int argc, char** argv) {
   }
   PenBoxLatencyBackend backend(argv[2]);
   RunProgram(backend);
-  const std::vector<uint64_t>& samples = backend.samples_;
+  const std::vector<uint64_t> samples = backend.Samples();
   std::printf("program's input to present, real window: %zu colour changes\n", samples.size());
   std::printf("program's input to present, real window: p50 %.1f ms\n", PercentileMs(samples, 0.5));
   std::printf("program's input to present, real window: p99 %.1f ms (goal <= 17 ms)\n",

@@ -5,7 +5,9 @@
 // keeps polling and virtual time advances; every cell of IconGrid is a colour and the frame
 // white; the hide counter stays in the driver's range; whenever a pass of the main loop
 // begins, the canvas and the real-size view show IconGrid in the palette the editor started
-// with and the pointer is shown; and every file written lies on the drive and is an icon.
+// with and the pointer is shown; every file written lies on the drive and is an icon; and the
+// keys that quit (Esc, N, N, repeated) always end the program, whatever is open. With
+// KELTA_RANDOM_SHOTS set to a folder, a run that does not end leaves its last screen there.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -365,7 +367,7 @@ class RandomScript {
       }
       return t + 0.2 + Between(0, 0.3);
     }
-    if (kind < 96) { // a click or a drag
+    if (kind < 93) { // a click or a drag
       int x = 0, y = 0;
       Point(x, y);
       const uint16_t mask = Mask();
@@ -381,7 +383,32 @@ class RandomScript {
       script.At(at).Buttons(0);
       return at + Between(0.05, 0.5);
     }
+    if (kind < 95) return Save(script, t);
+    if (kind < 96) return Load(script, t);
     return t + Between(0.5, 2.0); // a pause
+  }
+
+  // Save Icon as a random name, sometimes into a subdirectory or as a pattern; whatever is
+  // open at the time gets the keys instead.
+  double Save(ScriptBackend& script, double t) {
+    script.Key(scan::S, 0.08, 's');
+    script.At(t + 0.5).Key(scan::F, 0.05, 'f');
+    std::string name = Below(3) == 0 ? "icons\\" : "";
+    for (uint32_t i = 0, n = 1 + Below(8); i < n; ++i)
+      name += static_cast<char>('a' + Below(26));
+    if (Below(5) == 0) name += Below(2) ? ".ico" : "*";
+    script.At(t + 0.8).Type(name, 0.08);
+    script.After(0.1).Key(scan::Enter, 0.05, 13);
+    return script.Cursor() + 0.5;
+  }
+
+  // Load Icon: No to the question if there is one, then a file of the list taken.
+  double Load(ScriptBackend& script, double t) {
+    script.Key(scan::L, 0.08, 'l');
+    script.At(t + 0.4).Key(scan::N, 0.05, 'n');
+    const int y = 112 + 9 * static_cast<int>(Below(6));
+    script.At(t + 0.9).Click(150, y, 1, 0.05).At(t + 1.2).Click(150, y, 1, 0.05);
+    return t + 1.8;
   }
 
   std::mt19937 rng_;
@@ -390,20 +417,28 @@ class RandomScript {
 
 // ---- The run ----
 
+// Drive C: with two empty directories beside it: one where nothing is ever written, and the
+// process's working directory for the run, where a path taken as relative would land.
 struct Drive {
   fs::path base;
   fs::path root;
   fs::path outside;
+  fs::path work;
+  fs::path old_cwd;
   Drive() {
     std::string templ = (fs::temp_directory_path() / "kelta-random-XXXXXX").string();
     base = mkdtemp(templ.data());
     root = base / "c";
     outside = base / "outside";
-    fs::create_directories(root);
-    fs::create_directories(outside);
+    work = base / "work";
+    for (const fs::path& dir : {root, outside, work})
+      fs::create_directories(dir);
+    old_cwd = fs::current_path();
+    fs::current_path(work);
   }
   ~Drive() {
     std::error_code ec;
+    fs::current_path(old_cwd, ec);
     fs::remove_all(base, ec);
   }
 };
@@ -415,7 +450,6 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
   Drive drive;
   MakeDrive(drive.root);
   const auto before = Contents(drive.root);
-  const auto cwd_names = Names(fs::current_path());
 
   Watch state;
   watch = &state;
@@ -430,8 +464,8 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
         seen = now_checks;
         last = std::chrono::steady_clock::now();
       } else if (std::chrono::steady_clock::now() - last > kHangLimit) {
-        std::fprintf(stderr, "hang: no check for %lld s; the program stopped polling\n",
-                     static_cast<long long>(kHangLimit.count()));
+        std::fprintf(stderr, "hang: no check for %lld s; the program stopped polling (seed %u)\n",
+                     static_cast<long long>(kHangLimit.count()), GetParam());
         std::abort();
       }
     }
@@ -489,8 +523,8 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
   EXPECT_GT(state.pass_checks, 20) << "the main loop's pass was seldom checked";
   // Nothing beside the drive, nothing in the working directory.
   EXPECT_TRUE(Names(drive.outside).empty());
-  EXPECT_EQ(Names(drive.base), (std::vector<std::string>{"c", "outside"}));
-  EXPECT_EQ(Names(fs::current_path()), cwd_names);
+  EXPECT_TRUE(Names(drive.work).empty());
+  EXPECT_EQ(Names(drive.base), (std::vector<std::string>{"c", "outside", "work"}));
   // Every file the runs changed or made is a whole icon file; none was lost.
   const auto after = Contents(drive.root);
   for (const auto& [name, bytes] : before)
@@ -513,7 +547,7 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
               state.selector_seen, state.pass_checks, changed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomRun, ::testing::Values(1u, 2u, 3u));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomRun, ::testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 
 } // namespace
 } // namespace kelta
