@@ -52,6 +52,12 @@ class FirstFrameBackend : public SdlBackend {
   uint64_t launch_ns_;
 };
 
+// Set at the main loop's first pass: the editor is up.
+bool editor_running = false;
+void NoteEditorRunning() {
+  editor_running = true;
+}
+
 // The window backend for the program's own input latency: the time from a key or button
 // press to the first frame whose pen colour box shows another colour.
 class PenBoxLatencyBackend : public SdlBackend {
@@ -60,9 +66,10 @@ class PenBoxLatencyBackend : public SdlBackend {
   std::string OwnExecutable() override { return own_; }
   void Present(const uint32_t* frame) override {
     SdlBackend::Present(frame);
+    // Presses count from the editor's first pass on (not the key that ends the intro).
     if (LastPressMicros() != seen_press_) {
       seen_press_ = LastPressMicros();
-      awaiting_ = true;
+      awaiting_ = editor_running;
     }
     const uint32_t probe = frame[kProbeY * kScreenWidth + kProbeX];
     if (awaiting_ && probe != last_probe_ && last_probe_ != kUnset) {
@@ -98,10 +105,11 @@ double PercentileMs(std::vector<uint64_t> values, double fraction) {
   return static_cast<double>(values[index]) / 1000.0;
 }
 
-int RunProgram(Backend& backend) {
+int RunProgram(Backend& backend, void (*pass_start)() = nullptr) {
   AttachBackend(&backend);
   ResetMachine();
   ResetProgramState();
+  main_loop.PassStartHook = pass_start;
   int code = -1;
   try {
     KeltaMain();
@@ -177,7 +185,7 @@ int ProgramLatencyBench(int argc, char** argv) {
     return 2;
   }
   PenBoxLatencyBackend backend(argv[2]);
-  RunProgram(backend);
+  RunProgram(backend, NoteEditorRunning);
   const std::vector<uint64_t> samples = backend.Samples();
   std::printf("program's input to present, real window: %zu colour changes\n", samples.size());
   std::printf("program's input to present, real window: p50 %.1f ms\n", PercentileMs(samples, 0.5));

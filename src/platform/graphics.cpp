@@ -99,7 +99,20 @@ void ApplyFigure(PixelSet& set) {
   for (uint32_t offset : set.at) {
     page[offset] = graphics.xor_mode ? page[offset] ^ graphics.color : graphics.color;
   }
-  graphics_internal::Drew(static_cast<uint32_t>(set.at.size()), false);
+  // A horizontal run costs what a span costs; lone pixels go one by one.
+  uint32_t lone = 0, in_runs = 0;
+  for (size_t i = 0; i < set.at.size();) {
+    size_t j = i + 1;
+    while (j < set.at.size() && set.at[j] == set.at[j - 1] + 1 && set.at[j] % kWidth != 0) ++j;
+    if (j - i == 1) {
+      ++lone;
+    } else {
+      in_runs += static_cast<uint32_t>(j - i);
+    }
+    i = j;
+  }
+  graphics_internal::Drew(lone, false);
+  graphics_internal::Drew(in_runs, true);
 }
 
 __extension__ typedef __int128 Wide;

@@ -193,7 +193,8 @@ TEST(TextBackspace, WithThePointerFarOffTheCanvasTouchesNoCellOutsideTheIcon) {
   script.At(0.5).Key(scan::T, 0.05);
   ClickCell(script, 0.7, 2, 2);
   script.At(1.0).Key(scan::A, 0.1);
-  script.At(1.5).Move(639, 479).KeyDown(scan::Backspace);
+  script.At(1.3).Move(639, 479); // well before the key, so the tool has read it
+  script.At(1.5).KeyDown(scan::Backspace);
   script.At(1.6).KeyUp(scan::Backspace);
   Accept(script, 2.0);
   script.EndAt(2.6);
