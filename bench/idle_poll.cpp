@@ -32,18 +32,18 @@ namespace {
 double ProcessCpuSeconds() {
   rusage usage = {};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval &t) { return t.tv_sec + t.tv_usec / 1e6; };
+  auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double SecondsArg(int argc, char **argv, double fallback) {
+double SecondsArg(int argc, char** argv, double fallback) {
   if (argc < 3) return fallback;
   const double value = std::atof(argv[2]);
   return value > 0 ? value : fallback;
 }
 
 // Graphics mode with something on the screen and the pointer shown, as the program has it.
-bool StartScreen(const char *name) {
+bool StartScreen(const char* name) {
   int driver = Detect;
   int mode = 0;
   InitGraph(driver, mode, "");
@@ -77,7 +77,7 @@ void Settle(double seconds) {
   }
 }
 
-int IdlePoll(int argc, char **argv) {
+int IdlePoll(int argc, char** argv) {
   const double seconds = SecondsArg(argc, argv, 10);
   SdlBackend backend;
   AttachBackend(&backend);
@@ -109,7 +109,7 @@ int IdlePoll(int argc, char **argv) {
 // the effect is a colour at one pixel, checked in the frame itself.
 class TimedSdlBackend : public SdlBackend {
  public:
-  void Present(const uint32_t *frame) override {
+  void Present(const uint32_t* frame) override {
     SdlBackend::Present(frame);
     if (awaiting_ && frame[kProbeY * kScreenWidth + kProbeX] == expected_) {
       samples_.push_back(MonotonicMicros() - press_us_);
@@ -121,7 +121,7 @@ class TimedSdlBackend : public SdlBackend {
     expected_ = rgb;
     awaiting_ = true;
   }
-  const std::vector<uint64_t> &Samples() const { return samples_; }
+  const std::vector<uint64_t>& Samples() const { return samples_; }
 
   static constexpr int kProbeX = 37;
   static constexpr int kProbeY = 22;
@@ -143,7 +143,7 @@ double PercentileMs(std::vector<uint64_t> values, double fraction) {
 // A loop shaped like the main loop: each pass reads the mouse and the keyboard; a new key
 // press or button press paints a cell in a new colour, as painting a cell does. Presses must
 // not land on that cell (the pointer would cover the probe).
-int Latency(int argc, char **argv) {
+int Latency(int argc, char** argv) {
   const double seconds = SecondsArg(argc, argv, 120);
   TimedSdlBackend backend;
   AttachBackend(&backend);
@@ -170,7 +170,7 @@ int Latency(int argc, char **argv) {
     Bar(31, 16, 43, 28); // canvas cell (1, 1), around the probe pixel
     MouseDriverShow();
   }
-  const std::vector<uint64_t> &samples = backend.Samples();
+  const std::vector<uint64_t>& samples = backend.Samples();
   std::printf("input to present, real window: %zu presses\n", samples.size());
   std::printf("input to present, real window: p50 %.1f ms\n", PercentileMs(samples, 0.50));
   std::printf("input to present, real window: p99 %.1f ms (goal <= 17 ms)\n",
@@ -182,8 +182,8 @@ int Latency(int argc, char **argv) {
 }
 
 struct Command {
-  const char *name;
-  int (*run)(int argc, char **argv);
+  const char* name;
+  int (*run)(int argc, char** argv);
 };
 
 // New benchmarks add a line here (bench/run.sh runs every one but the input-driven ones).
@@ -199,14 +199,14 @@ constexpr Command kCommands[] = {
 
 } // namespace kelta
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   const std::string_view name = argc > 1 ? argv[1] : "list";
   if (name == "list") {
-    for (const kelta::Command &command : kelta::kCommands)
+    for (const kelta::Command& command : kelta::kCommands)
       std::printf("%s\n", command.name);
     return 0;
   }
-  for (const kelta::Command &command : kelta::kCommands) {
+  for (const kelta::Command& command : kelta::kCommands) {
     if (name == command.name) {
       const int code = command.run(argc, argv);
       std::fflush(stdout);

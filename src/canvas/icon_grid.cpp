@@ -18,14 +18,20 @@ void Canvas::reset() {
   std::memset(IconGrid, kBlankColor, sizeof IconGrid);
 }
 
-void ClearIconGrid() { std::memset(canvas.IconGrid, kBlankColor, sizeof canvas.IconGrid); }
+void ClearIconGrid() {
+  std::memset(canvas.IconGrid, kBlankColor, sizeof canvas.IconGrid);
+}
 
 bool PointOnCanvas(int x, int y) {
   return x >= kCanvasLeft && x <= kCanvasRight && y >= kCanvasTop && y <= kCanvasBottom;
 }
 
-int CellColumnAt(int x) { return (x - 16) / 14; }
-int CellRowAt(int y) { return (y - 1) / 14; }
+int CellColumnAt(int x) {
+  return (x - 16) / 14;
+}
+int CellRowAt(int y) {
+  return (y - 1) / 14;
+}
 
 void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   if (column == 0 || column > 32 || row == 0 || row > 32) return;

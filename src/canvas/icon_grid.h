@@ -7,7 +7,7 @@
 
 namespace kelta {
 
-constexpr int kGridSide = 34;     // 32 icon cells and a frame of one cell on each side
+constexpr int kGridSide = 34; // 32 icon cells and a frame of one cell on each side
 constexpr int kGridBytes = kGridSide * kGridSide;
 constexpr uint8_t kBlankColor = 15;
 
@@ -26,7 +26,9 @@ struct Canvas {
 };
 extern Canvas canvas;
 
-inline uint8_t& GridCell(int column, int row) { return canvas.IconGrid[column * kGridSide + row]; }
+inline uint8_t& GridCell(int column, int row) {
+  return canvas.IconGrid[column * kGridSide + row];
+}
 void ClearIconGrid(); // every byte, frame included, to 15
 
 // Geometry.

@@ -15,7 +15,7 @@ constexpr size_t kSortKeyLength = 8;
 
 // Runs one directory search and appends its names to entries 1.., up to the table's end.
 template <typename Keep>
-int CollectNames(const std::string &search_path, uint8_t mask, NameTable &names, Keep keep) {
+int CollectNames(const std::string& search_path, uint8_t mask, NameTable& names, Keep keep) {
   int count = 0;
   DosSearch search;
   for (int error = DosFindFirst(search_path, mask, search); error == 0;
@@ -38,19 +38,19 @@ void ScanDirectory(std::string_view pattern) {
   directory.FileNames = {};
   directory.DirCount = CollectNames(
       directory.CurrentDir + "\\*.*", kAttrDirectory, directory.DirNames,
-      [](const DosSearch &found) { return found.attr == kAttrDirectory && found.name != "."; });
+      [](const DosSearch& found) { return found.attr == kAttrDirectory && found.name != "."; });
   // The archive mask finds ordinary files, read-only ones too, but no hidden or system file.
   directory.FileCount =
       CollectNames(directory.CurrentDir + "\\" + std::string(pattern), kAttrArchive,
-                   directory.FileNames, [](const DosSearch &) { return true; });
+                   directory.FileNames, [](const DosSearch&) { return true; });
   SortNames(directory.FileNames, directory.FileCount);
   SortNames(directory.DirNames, directory.DirCount);
 }
 
-void SortNames(NameTable &names, int count) {
+void SortNames(NameTable& names, int count) {
   if (count > kMaxNames) count = kMaxNames;
   for (int i = 1; i <= count; ++i) {
-    std::string &name = names[static_cast<size_t>(i)];
+    std::string& name = names[static_cast<size_t>(i)];
     if (name.size() < kSortKeyLength) name.resize(kSortKeyLength, ' ');
   }
   // One stable insertion pass per key position, last position first: together they order by
@@ -69,7 +69,7 @@ void SortNames(NameTable &names, int count) {
   }
   names[0].clear();
   for (int i = 1; i <= count; ++i) {
-    std::string &name = names[static_cast<size_t>(i)];
+    std::string& name = names[static_cast<size_t>(i)];
     name.erase(name.find_last_not_of(' ') + 1);
   }
 }
@@ -81,7 +81,7 @@ void EnterDirectory(std::string_view name) {
 }
 
 void GoToParent() {
-  std::string &dir = directory.CurrentDir;
+  std::string& dir = directory.CurrentDir;
   if (const size_t sep = dir.rfind('\\'); sep != std::string::npos) {
     dir.erase(sep);
   } else if (HasDrive(dir)) {

@@ -35,7 +35,7 @@ void ScanDirectory(std::string_view pattern);
 
 // Sorts entries 1..count by their first 8 characters (a shorter name as if padded with
 // spaces), byte against byte; names alike in those keep their order.
-void SortNames(NameTable &names, int count);
+void SortNames(NameTable& names, int count);
 
 // CurrentDir + "\" + name, unless that would be longer than 255 characters.
 void EnterDirectory(std::string_view name);

@@ -38,7 +38,7 @@ struct HostEvent {
 };
 
 class Backend {
-public:
+ public:
   virtual ~Backend() = default;
 
   // Graphics display. OpenDisplay answers false when there is no 640 x 480 display to be had.

@@ -16,7 +16,7 @@ namespace {
 // polls: a loop that never reads that device must not stall the others. A change also lasts
 // at least as long as a quick press of a real key or button, since a loop may read a device
 // more than once a pass and act on only one of its reads.
-constexpr uint32_t kHoldPolls = 16;       // reads of other devices (the clock not counted)
+constexpr uint32_t kHoldPolls = 16;         // reads of other devices (the clock not counted)
 constexpr uint64_t kHoldUnreadUs = 250'000; // and never longer than this
 constexpr uint64_t kShortestPressUs = 25'000;
 
@@ -53,7 +53,9 @@ static struct Keyboard {
   void reset() { *this = {}; }
 } keyboard = {};
 
-uint64_t NowUs() { return HostAttached() ? Host().MonotonicMicros() : 0; }
+uint64_t NowUs() {
+  return HostAttached() ? Host().MonotonicMicros() : 0;
+}
 
 bool Unread(const DirtyFlag& flag) {
   return flag.set && keyboard.polls - flag.since < kHoldPolls &&
@@ -72,19 +74,28 @@ void Mark(DirtyFlag& flag) {
 }
 
 // Seen by a read: only the shortest-press time still holds later changes back.
-void Seen(DirtyFlag& flag) { flag.set = false; }
+void Seen(DirtyFlag& flag) {
+  flag.set = false;
+}
 
 uint8_t ShiftBit(uint8_t scan_code) {
   switch (scan_code) {
-  case scan::RightShift: return 1;
-  case scan::LeftShift: return 2;
-  case scan::Ctrl: return 4;
-  case scan::Alt: return 8;
-  default: return 0;
+  case scan::RightShift:
+    return 1;
+  case scan::LeftShift:
+    return 2;
+  case scan::Ctrl:
+    return 4;
+  case scan::Alt:
+    return 8;
+  default:
+    return 0;
   }
 }
 
-int Clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int Clamp(int v, int lo, int hi) {
+  return v < lo ? lo : (v > hi ? hi : v);
+}
 
 void PlacePointer(int x, int y) {
   int nx = Clamp(x, mouse.x_min, mouse.x_max);
@@ -176,10 +187,18 @@ void MouseDriverSetRatio(int horizontal, int vertical) {
   mouse.ratio_v = vertical;
 }
 
-int MouseDriverHideCounter() { return mouse.hide_counter; }
-bool MousePointerVisible() { return mouse.hide_counter == 0 && mouse.present; }
-int MousePointerX() { return mouse.x; }
-int MousePointerY() { return mouse.y; }
+int MouseDriverHideCounter() {
+  return mouse.hide_counter;
+}
+bool MousePointerVisible() {
+  return mouse.hide_counter == 0 && mouse.present;
+}
+int MousePointerX() {
+  return mouse.x;
+}
+int MousePointerY() {
+  return mouse.y;
+}
 
 // ---- Keyboard ----
 
@@ -219,7 +238,9 @@ void BiosFlushKeyboard() {
 
 // ---- Console ----
 
-bool KeyPressed() { return keyboard.pending_extended >= 0 || BiosKeyAvailable(); }
+bool KeyPressed() {
+  return keyboard.pending_extended >= 0 || BiosKeyAvailable();
+}
 
 uint8_t ReadKey() {
   if (keyboard.pending_extended >= 0) {
@@ -233,7 +254,9 @@ uint8_t ReadKey() {
   return ch;
 }
 
-void Delay(uint32_t ms) { WaitMicros(uint64_t{ms} * 1000); }
+void Delay(uint32_t ms) {
+  WaitMicros(uint64_t{ms} * 1000);
+}
 
 void ClrScr() {
   // The terminal Kelta was started from keeps its scrollback; there is nothing to clear.
@@ -266,8 +289,10 @@ void ResetDevices() {
 
 bool ApplyHostEvent(const HostEvent& event) {
   switch (event.kind) {
-  case HostEventKind::KeyDown: return ApplyKey(event, true);
-  case HostEventKind::KeyUp: return ApplyKey(event, false);
+  case HostEventKind::KeyDown:
+    return ApplyKey(event, true);
+  case HostEventKind::KeyUp:
+    return ApplyKey(event, false);
   case HostEventKind::TypedChar:
     if (keyboard.type_ahead.size() < kTypeAheadSize) {
       keyboard.type_ahead.push_back(static_cast<uint16_t>(event.ch | (event.scan << 8)));
@@ -294,7 +319,8 @@ bool ApplyHostEvent(const HostEvent& event) {
       Mark(keyboard.shift_dirty);
     }
     return true;
-  case HostEventKind::Close: return true; // expanded into Esc by the host pump
+  case HostEventKind::Close:
+    return true; // expanded into Esc by the host pump
   }
   return true;
 }
@@ -304,11 +330,18 @@ void NoteRead(PollKind kind) {
   // wear out a change that the loop after the wait has yet to see.
   if (kind != PollKind::Clock) ++keyboard.polls;
   switch (kind) {
-  case PollKind::Keyboard: Seen(keyboard.port_dirty); break;
-  case PollKind::Mouse: Seen(mouse.buttons_dirty); break;
-  case PollKind::Shift: Seen(keyboard.shift_dirty); break;
+  case PollKind::Keyboard:
+    Seen(keyboard.port_dirty);
+    break;
+  case PollKind::Mouse:
+    Seen(mouse.buttons_dirty);
+    break;
+  case PollKind::Shift:
+    Seen(keyboard.shift_dirty);
+    break;
   case PollKind::TypeAhead:
-  case PollKind::Clock: break;
+  case PollKind::Clock:
+    break;
   }
 }
 

@@ -26,9 +26,9 @@ int MousePointerX();
 int MousePointerY();
 
 // ---- Keyboard ----
-uint8_t KeyboardPortRead(); // the raw keyboard byte: make code held, make + 128 released
+uint8_t KeyboardPortRead();            // the raw keyboard byte: make code held, make + 128 released
 void KeyboardPortWrite(uint8_t value); // 128 or 0: the raw read shows >= 128 until a new key
-uint8_t BiosShiftFlags(); // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
+uint8_t BiosShiftFlags();              // bit 0 right Shift, 1 left Shift, 2 Ctrl, 3 Alt
 bool BiosKeyAvailable();
 uint16_t BiosReadKey(); // waits for an entry: character in the low byte, scan code high
 void BiosFlushKeyboard();

@@ -41,7 +41,7 @@ struct DosServices {
   unsigned temp_counter = 0;
 
   void reset() {
-    for (auto &file : files)
+    for (auto& file : files)
       if (file && file->fd >= 0) close(file->fd);
     *this = {};
   }
@@ -53,9 +53,9 @@ void Fail(int code) {
   if (dos.result == 0) dos.result = code;
 }
 
-OpenFile *FileOf(DosHandle handle) {
+OpenFile* FileOf(DosHandle handle) {
   if (handle < 0 || static_cast<size_t>(handle) >= dos.files.size()) return nullptr;
-  auto &slot = dos.files[static_cast<size_t>(handle)];
+  auto& slot = dos.files[static_cast<size_t>(handle)];
   return slot ? &*slot : nullptr;
 }
 
@@ -77,26 +77,26 @@ DosHandle AddFile(OpenFile file) {
 
 // ---- Paths ----
 
-std::string HostPathOf(const std::vector<std::string> &parts, std::string_view extra = {}) {
+std::string HostPathOf(const std::vector<std::string>& parts, std::string_view extra = {}) {
   fs::path path(Host().HostRoot());
-  for (const auto &part : parts)
+  for (const auto& part : parts)
     path /= part;
   if (!extra.empty()) path /= std::string(extra);
   return path.string();
 }
 
 // A host directory entry by its exact host name.
-std::optional<DosDirEntry> EntryNamed(const std::string &host_dir, const std::string &host_name) {
+std::optional<DosDirEntry> EntryNamed(const std::string& host_dir, const std::string& host_name) {
   const auto entries = DosListHostDir(host_dir);
   if (!entries) return std::nullopt;
-  for (const auto &entry : *entries)
+  for (const auto& entry : *entries)
     if (entry.host_name == host_name) return entry;
   return std::nullopt;
 }
 
 // The host's current directory as host names below the root with their 8.3 names; empty
 // (the root) when it lies outside the root or does not fit a DOS path.
-void CurrentDirParts(std::vector<std::string> &host_parts, std::vector<std::string> &dos_parts) {
+void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
   host_parts.clear();
   dos_parts.clear();
   std::error_code ec;
@@ -107,7 +107,7 @@ void CurrentDirParts(std::vector<std::string> &host_parts, std::vector<std::stri
   const fs::path relative = cwd.lexically_relative(root);
   if (relative.empty() || relative == ".") return;
   size_t length = 2;
-  for (const auto &part : relative) {
+  for (const auto& part : relative) {
     const std::string name = part.string();
     const auto entry = name == ".." ? std::nullopt : EntryNamed(HostPathOf(host_parts), name);
     length += 1 + (entry ? entry->name.size() : 0);
@@ -129,7 +129,7 @@ struct Resolved {
   uint8_t attr = kAttrDirectory; // of what parts name, when nothing is missing
 };
 
-int Resolve(std::string_view dos_path, Resolved &out) {
+int Resolve(std::string_view dos_path, Resolved& out) {
   out = {};
   if (!HostAttached() || Host().HostRoot().empty()) return kDosInvalidDrive;
   std::string_view rest = dos_path;
@@ -181,7 +181,7 @@ int Resolve(std::string_view dos_path, Resolved &out) {
 
 // ---- Files ----
 
-DosHandle OpenHostFile(const std::string &host_path, uint32_t record_size) {
+DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
   // Non-blocking, so that a special file slipped in under the name cannot hang the open.
   const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
@@ -215,7 +215,7 @@ int ErrorOfErrno(int error) {
   }
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t> &data) {
+bool WriteAll(int fd, const std::vector<uint8_t>& data) {
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = write(fd, data.data() + done, data.size() - done);
@@ -228,7 +228,7 @@ bool WriteAll(int fd, const std::vector<uint8_t> &data) {
 
 // Writes the new content to a fresh file beside the target and moves it over the target
 // only once it is complete on disk; answers 0 or an error code.
-int Commit(const OpenFile &file) {
+int Commit(const OpenFile& file) {
   const std::string dir = fs::path(file.target).parent_path().string();
   std::string temp;
   int fd = -1;
@@ -258,7 +258,7 @@ int Commit(const OpenFile &file) {
 
 std::string AsciiUpper(std::string_view text) {
   std::string out(text);
-  for (char &c : out)
+  for (char& c : out)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return out;
 }
@@ -267,12 +267,12 @@ std::string AsciiUpper(std::string_view text) {
 
 // ---- Host directories ----
 
-std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string &host_dir) {
-  DIR *dir = opendir(host_dir.c_str());
+std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
+  DIR* dir = opendir(host_dir.c_str());
   if (dir == nullptr) return std::nullopt;
   const int dir_fd = dirfd(dir);
   std::vector<DosDirEntry> entries;
-  while (const dirent *item = readdir(dir)) {
+  while (const dirent* item = readdir(dir)) {
     const std::string name = item->d_name;
     if (name == "." || name == "..") continue;
     struct stat st = {};
@@ -295,7 +295,7 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string &host_d
   }
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
-            [](const DosDirEntry &a, const DosDirEntry &b) { return a.host_name < b.host_name; });
+            [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
   AssignDosNames(entries);
   return entries;
 }
@@ -378,7 +378,7 @@ DosHandle DosOpenOwnFile(uint32_t record_size) {
 
 uint32_t DosFileSize(DosHandle handle) {
   if (dos.result != 0) return 0;
-  const OpenFile *file = FileOf(handle);
+  const OpenFile* file = FileOf(handle);
   if (file == nullptr) {
     Fail(kDosFileNotOpen);
     return 0;
@@ -395,9 +395,9 @@ uint32_t DosFileSize(DosHandle handle) {
   return static_cast<uint32_t>(std::min<uint64_t>(bytes / file->record_size, UINT32_MAX));
 }
 
-void DosRead(DosHandle handle, uint8_t *buffer, uint32_t records) {
+void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records) {
   if (dos.result != 0) return;
-  OpenFile *file = FileOf(handle);
+  OpenFile* file = FileOf(handle);
   if (file == nullptr) return Fail(kDosFileNotOpen);
   if (file->writing) return Fail(kDosNotOpenForInput);
   const uint64_t wanted = uint64_t{records} * file->record_size;
@@ -412,9 +412,9 @@ void DosRead(DosHandle handle, uint8_t *buffer, uint32_t records) {
   if (got < wanted) Fail(kDosReadError);
 }
 
-void DosWrite(DosHandle handle, const uint8_t *buffer, uint32_t records) {
+void DosWrite(DosHandle handle, const uint8_t* buffer, uint32_t records) {
   if (dos.result != 0) return;
-  OpenFile *file = FileOf(handle);
+  OpenFile* file = FileOf(handle);
   if (file == nullptr) return Fail(kDosFileNotOpen);
   if (!file->writing) return Fail(kDosNotOpenForOutput);
   const uint64_t bytes = uint64_t{records} * file->record_size;
@@ -426,13 +426,13 @@ void DosWrite(DosHandle handle, const uint8_t *buffer, uint32_t records) {
 
 void DosSeek(DosHandle handle, uint32_t record) {
   if (dos.result != 0) return;
-  OpenFile *file = FileOf(handle);
+  OpenFile* file = FileOf(handle);
   if (file == nullptr) return Fail(kDosFileNotOpen);
   file->pos = uint64_t{record} * file->record_size;
 }
 
 void DosClose(DosHandle handle) {
-  OpenFile *file = FileOf(handle);
+  OpenFile* file = FileOf(handle);
   if (file == nullptr) return Fail(kDosFileNotOpen);
   // A failed sequence leaves the target as it was, but the handle is released all the same.
   if (file->writing && dos.result == 0) Fail(Commit(*file));
@@ -442,7 +442,7 @@ void DosClose(DosHandle handle) {
 
 // ---- Directory search ----
 
-int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch &search) {
+int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search) {
   search = {};
   search.mask = mask;
   std::string dir;
@@ -470,16 +470,16 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch &search) 
                                        DosDirEntry{"..", "..", kAttrDirectory}});
   }
   const uint8_t needs_mask = kAttrHidden | kAttrSystem | kAttrDirectory;
-  for (auto &entry : *entries) {
+  for (auto& entry : *entries) {
     if ((entry.attr & needs_mask & ~mask) == 0 && DosMatchPattern(pattern, entry.name))
       search.found.push_back(std::move(entry));
   }
   return DosFindNext(search);
 }
 
-int DosFindNext(DosSearch &search) {
+int DosFindNext(DosSearch& search) {
   if (search.next >= search.found.size()) return kDosNoMoreFiles;
-  const DosDirEntry &entry = search.found[search.next++];
+  const DosDirEntry& entry = search.found[search.next++];
   search.name = entry.name;
   search.attr = entry.attr;
   return 0;
@@ -493,7 +493,7 @@ std::string DosCurrentDir() {
   std::vector<std::string> dos_parts;
   CurrentDirParts(host_parts, dos_parts);
   std::string path = "C:";
-  for (const auto &part : dos_parts)
+  for (const auto& part : dos_parts)
     path += "\\" + part;
   return dos_parts.empty() ? "C:\\" : path;
 }
@@ -505,7 +505,7 @@ std::string DosGetEnv(std::string_view name) {
   if (!value) value = Host().GetEnv(AsciiUpper(name));
   if (!value) {
     std::string lower(name);
-    for (char &c : lower)
+    for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     value = Host().GetEnv(lower);
   }
@@ -534,11 +534,11 @@ void DosWriteLine(std::string_view text) {
   if (HostAttached()) Host().WriteText(text);
 }
 
-uint8_t *DosGetMem(uint32_t size) {
+uint8_t* DosGetMem(uint32_t size) {
   return new uint8_t[size]();
 }
 
-void DosFreeMem(uint8_t *&block, uint32_t /*size*/) {
+void DosFreeMem(uint8_t*& block, uint32_t /*size*/) {
   delete[] block;
   block = nullptr;
 }

@@ -54,8 +54,8 @@ DosHandle DosOpenOwnFile(uint32_t record_size);
 uint32_t DosFileSize(DosHandle handle); // in records
 // Reading past the end fails (read error); the bytes that were there are still delivered and
 // the rest of the buffer is left as it was.
-void DosRead(DosHandle handle, uint8_t *buffer, uint32_t records);
-void DosWrite(DosHandle handle, const uint8_t *buffer, uint32_t records);
+void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records);
+void DosWrite(DosHandle handle, const uint8_t* buffer, uint32_t records);
 void DosSeek(DosHandle handle, uint32_t record); // past the end succeeds, as on DOS
 // Always releases the handle; a created file replaces its target only if the result code is
 // still zero here, and a failure of that replacement sets the result code.
@@ -83,8 +83,8 @@ struct DosSearch {
 // found; directories only with bit 16 in the mask, hidden entries only with bit 2 (so 16
 // finds directories and ordinary files, 32 ordinary files only). "." and ".." come first
 // outside the root. Answers 0 or an error code (path not found, no more files).
-int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch &search);
-int DosFindNext(DosSearch &search);
+int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search);
+int DosFindNext(DosSearch& search);
 
 // ---- Process and environment ----
 // The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\");
@@ -99,8 +99,8 @@ std::string DosGetEnv(std::string_view name);
 void DosExec(std::string_view program, std::string_view command_line);
 void DosWriteLine(std::string_view text);
 // Memory blocks for picture buffers; released with the size they were taken with.
-uint8_t *DosGetMem(uint32_t size);
-void DosFreeMem(uint8_t *&block, uint32_t size);
+uint8_t* DosGetMem(uint32_t size);
+void DosFreeMem(uint8_t*& block, uint32_t size);
 [[noreturn]] void DosExit(int code);
 
 // Host path for a DOS path (tests and the platform only): empty when it names no drive or
@@ -120,14 +120,14 @@ bool DosMatchPattern(std::string_view pattern, std::string_view name);
 // Gives each entry (sorted by host name) its 8.3 name: a host name that is a valid 8.3 name
 // once upper-cased is shown so, the first in sorted order winning a clash; every other one
 // gets a VFAT-style alias (LONGNA~1.ICO), unique within the directory.
-void AssignDosNames(std::vector<DosDirEntry> &entries);
+void AssignDosNames(std::vector<DosDirEntry>& entries);
 // The entry a typed component names: its exact host name, else its 8.3 name, else its host
 // name without regard to case; -1 when none.
-int FindDosEntry(const std::vector<DosDirEntry> &entries, std::string_view component);
+int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component);
 // The directories and ordinary files of a host directory (symbolic links count as what they
 // point to; broken ones and special files are left out), sorted by host name, with 8.3 names
 // and attributes. Empty when the directory cannot be read.
-std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string &host_dir);
+std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir);
 
 void ResetDos();
 

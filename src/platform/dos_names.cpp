@@ -103,7 +103,7 @@ bool DosMatchPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-void AssignDosNames(std::vector<DosDirEntry> &entries) {
+void AssignDosNames(std::vector<DosDirEntry>& entries) {
   std::set<std::string> taken;
   std::vector<bool> named(entries.size(), false);
   // Names that are 8.3 already keep their name first, so an alias never takes it from them.
@@ -124,7 +124,7 @@ void AssignDosNames(std::vector<DosDirEntry> &entries) {
     const std::string ext =
         dot == std::string_view::npos ? "" : AliasChars(host.substr(dot + 1)).substr(0, 3);
     if (base.empty()) base = "_";
-    unsigned &n = next_tail.try_emplace(base + "." + ext, 1).first->second;
+    unsigned& n = next_tail.try_emplace(base + "." + ext, 1).first->second;
     for (;; ++n) {
       const std::string tail = "~" + std::to_string(n);
       std::string alias = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
@@ -138,7 +138,7 @@ void AssignDosNames(std::vector<DosDirEntry> &entries) {
   }
 }
 
-int FindDosEntry(const std::vector<DosDirEntry> &entries, std::string_view component) {
+int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component) {
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].host_name == component) return static_cast<int>(i);
   const std::string upper = AsciiUpper(component);

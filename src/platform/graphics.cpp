@@ -103,7 +103,8 @@ void ApplyFigure(PixelSet& set) {
   uint32_t lone = 0, in_runs = 0;
   for (size_t i = 0; i < set.at.size();) {
     size_t j = i + 1;
-    while (j < set.at.size() && set.at[j] == set.at[j - 1] + 1 && set.at[j] % kWidth != 0) ++j;
+    while (j < set.at.size() && set.at[j] == set.at[j - 1] + 1 && set.at[j] % kWidth != 0)
+      ++j;
     if (j - i == 1) {
       ++lone;
     } else {

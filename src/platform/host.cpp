@@ -15,11 +15,11 @@ namespace kelta {
 
 namespace {
 
-constexpr uint32_t kBusyReads = 48;        // reads in a row before idle waits begin
-constexpr uint32_t kShortIdleReads = 96;   // then short waits, then long ones
+constexpr uint32_t kBusyReads = 48;      // reads in a row before idle waits begin
+constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
-constexpr uint32_t kLongWaitUs = 4000;     // well inside one display refresh
-constexpr uint64_t kRefreshUs = 16'667;    // at most one present per display refresh
+constexpr uint32_t kLongWaitUs = 4000;           // well inside one display refresh
+constexpr uint64_t kRefreshUs = 16'667;          // at most one present per display refresh
 constexpr uint64_t kOwedLimitEighths = 8 * 1000; // drawing cost owed before it is waited out
 
 static struct HostLink {
@@ -65,7 +65,8 @@ bool Pump(bool& held_back) {
   held_back = false;
   if (link.backend == nullptr) return false;
   HostEvent event;
-  while (link.backend->PollEvent(event)) Expand(event);
+  while (link.backend->PollEvent(event))
+    Expand(event);
   bool applied = false;
   while (!link.pending.empty()) {
     if (!ApplyHostEvent(link.pending.front())) {
@@ -85,8 +86,12 @@ void AttachBackend(Backend* backend) {
   link.reset();
 }
 
-Backend& Host() { return *link.backend; }
-bool HostAttached() { return link.backend != nullptr; }
+Backend& Host() {
+  return *link.backend;
+}
+bool HostAttached() {
+  return link.backend != nullptr;
+}
 
 void ResetMachine() {
   link.reset();
@@ -148,7 +153,9 @@ void ChargeSpan(uint32_t pixels) {
   }
 }
 
-void MarkDisplayChanged() { link.display_changed = true; }
+void MarkDisplayChanged() {
+  link.display_changed = true;
+}
 
 void PresentIfDue() {
   if (link.backend == nullptr || !link.display_changed || !GraphicsActive()) return;

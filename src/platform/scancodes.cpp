@@ -25,12 +25,28 @@ constexpr KeyRow kRows[] = {
 
 bool KeyForChar(uint8_t ch, uint8_t& scan_code, bool& shifted) {
   switch (ch) {
-  case ' ': scan_code = scan::Space; shifted = false; return true;
-  case 8: scan_code = scan::Backspace; shifted = false; return true;
-  case 9: scan_code = scan::Tab; shifted = false; return true;
-  case 13: scan_code = scan::Enter; shifted = false; return true;
-  case 27: scan_code = scan::Esc; shifted = false; return true;
-  default: break;
+  case ' ':
+    scan_code = scan::Space;
+    shifted = false;
+    return true;
+  case 8:
+    scan_code = scan::Backspace;
+    shifted = false;
+    return true;
+  case 9:
+    scan_code = scan::Tab;
+    shifted = false;
+    return true;
+  case 13:
+    scan_code = scan::Enter;
+    shifted = false;
+    return true;
+  case 27:
+    scan_code = scan::Esc;
+    shifted = false;
+    return true;
+  default:
+    break;
   }
   for (const KeyRow& row : kRows) {
     for (int pass = 0; pass < 2; ++pass) {

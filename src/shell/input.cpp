@@ -16,13 +16,25 @@ void ReadMouse(uint16_t& buttons, uint16_t& x, uint16_t& y) {
   MouseDriverRead(buttons, x, y);
 }
 
-void ReadMouse() { ReadMouse(input.MouseState.buttons, input.MouseState.x, input.MouseState.y); }
+void ReadMouse() {
+  ReadMouse(input.MouseState.buttons, input.MouseState.x, input.MouseState.y);
+}
 
-void ShowMouse() { MouseDriverShow(); }
-void HideMouse() { MouseDriverHide(); }
-void SetMousePos(int x, int y) { MouseDriverSetPos(x, y); }
-void SetMouseYRange(int min, int max) { MouseDriverSetYRange(min, max); }
-void SetMouseRatio(int horizontal, int vertical) { MouseDriverSetRatio(horizontal, vertical); }
+void ShowMouse() {
+  MouseDriverShow();
+}
+void HideMouse() {
+  MouseDriverHide();
+}
+void SetMousePos(int x, int y) {
+  MouseDriverSetPos(x, y);
+}
+void SetMouseYRange(int min, int max) {
+  MouseDriverSetYRange(min, max);
+}
+void SetMouseRatio(int horizontal, int vertical) {
+  MouseDriverSetRatio(horizontal, vertical);
+}
 
 void ResetMouse() {
   uint16_t buttons = 0, x = 0, y = 0;
@@ -60,10 +72,18 @@ void ClampPointerToCanvas() {
   }
 }
 
-uint8_t ReadRawKey() { return KeyboardPortRead(); }
-void DiscardKeyByte(uint8_t value) { KeyboardPortWrite(value); }
-uint8_t ReadShiftState() { return BiosShiftFlags(); }
-void FlushKeyboard() { BiosFlushKeyboard(); }
+uint8_t ReadRawKey() {
+  return KeyboardPortRead();
+}
+void DiscardKeyByte(uint8_t value) {
+  KeyboardPortWrite(value);
+}
+uint8_t ReadShiftState() {
+  return BiosShiftFlags();
+}
+void FlushKeyboard() {
+  BiosFlushKeyboard();
+}
 
 uint32_t HundredthsOf(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {
   return uint32_t{hours} * 360'000 + uint32_t{minutes} * 6'000 + uint32_t{seconds} * 100 +

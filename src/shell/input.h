@@ -36,9 +36,9 @@ void WaitMouseRelease();
 void ClampPointerToCanvas();
 
 // Keyboard.
-uint8_t ReadRawKey();     // the raw keyboard byte: make code while held, + 128 after release
+uint8_t ReadRawKey(); // the raw keyboard byte: make code while held, + 128 after release
 void DiscardKeyByte(uint8_t value = 128); // the raw read shows >= 128 until the next key
-uint8_t ReadShiftState(); // bit 0 right Shift, bit 1 left Shift, bit 3 Alt
+uint8_t ReadShiftState();                 // bit 0 right Shift, bit 1 left Shift, bit 3 Alt
 void FlushKeyboard();
 
 // Clock: hundredths of a second since midnight, 0..8,639,999.

@@ -45,11 +45,11 @@ struct ScreenButton {
 
 // Tested in this order; the last hit wins. Quick DOS ends at row 466, Quit at 467.
 constexpr ScreenButton kScreenButtons[] = {
-    {{493, 384, 555, 397}, scan::N}, {{493, 398, 555, 411}, scan::D},
-    {{493, 412, 555, 425}, scan::C}, {{493, 426, 555, 439}, scan::M},
-    {{493, 440, 555, 453}, scan::L}, {{493, 454, 555, 466}, scan::Q},
-    {{556, 384, 617, 397}, scan::A}, {{556, 398, 617, 411}, scan::R},
-    {{556, 412, 617, 425}, scan::T}, {{556, 426, 617, 439}, scan::I},
+    {{493, 384, 555, 397}, scan::N},   {{493, 398, 555, 411}, scan::D},
+    {{493, 412, 555, 425}, scan::C},   {{493, 426, 555, 439}, scan::M},
+    {{493, 440, 555, 453}, scan::L},   {{493, 454, 555, 466}, scan::Q},
+    {{556, 384, 617, 397}, scan::A},   {{556, 398, 617, 411}, scan::R},
+    {{556, 412, 617, 425}, scan::T},   {{556, 426, 617, 439}, scan::I},
     {{556, 454, 617, 467}, scan::Esc}, {{556, 440, 617, 453}, scan::S},
 };
 
@@ -66,8 +66,12 @@ struct Command {
   After (*action)();
 };
 
-void DrawPressed(const Rect& r) { DrawBevel(7, 7, r.x1, r.y1, r.x2, r.y2); }
-void DrawRaised(const Rect& r) { DrawBevel(15, 8, r.x1, r.y1, r.x2, r.y2); }
+void DrawPressed(const Rect& r) {
+  DrawBevel(7, 7, r.x1, r.y1, r.x2, r.y2);
+}
+void DrawRaised(const Rect& r) {
+  DrawBevel(15, 8, r.x1, r.y1, r.x2, r.y2);
+}
 
 After NewIcon() {
   if (canvas.IconModified && SaveChangesPrompt() == PromptAnswerKind::Cancel) return After::GoOn;
@@ -158,8 +162,12 @@ After MoveOrCopy(bool move) {
   return After::GoOn;
 }
 
-After MoveCommand() { return MoveOrCopy(true); }
-After CopyCommand() { return MoveOrCopy(false); }
+After MoveCommand() {
+  return MoveOrCopy(true);
+}
+After CopyCommand() {
+  return MoveOrCopy(false);
+}
 
 After SaveIconCommand() {
   SaveIcon();
@@ -200,7 +208,9 @@ After Dispatch(uint16_t code) {
   return After::GoOn;
 }
 
-bool Inside(const Rect& r, int x, int y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; }
+bool Inside(const Rect& r, int x, int y) {
+  return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+}
 
 void StartUp() {
   main_loop.ArrowStamp = 0;
@@ -322,7 +332,8 @@ After Pass() {
 [[noreturn]] void Quit() {
   HideMouse();
   SetColor(0);
-  for (int i = 0; i <= 239; ++i) Rectangle(239 - i, 239 - i, 400 + i, 240 + i);
+  for (int i = 0; i <= 239; ++i)
+    Rectangle(239 - i, 239 - i, 400 + i, 240 + i);
   FreeBuffers(3);
   FlushKeyboard();
   CloseGraph();
@@ -341,8 +352,10 @@ bool IsToolKey(uint16_t code) {
   case scan::L:
   case scan::C:
   case scan::N:
-  case scan::M: return true;
-  default: return false;
+  case scan::M:
+    return true;
+  default:
+    return false;
   }
 }
 

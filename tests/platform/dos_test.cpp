@@ -32,8 +32,8 @@ class FakeHost : public Backend {
 
   bool OpenDisplay() override { return false; }
   void CloseDisplay() override {}
-  void Present(const uint32_t *) override {}
-  bool PollEvent(HostEvent &) override { return false; }
+  void Present(const uint32_t*) override {}
+  bool PollEvent(HostEvent&) override { return false; }
   void WaitForEvent(uint32_t) override {}
   uint64_t MonotonicMicros() override { return 0; }
   uint64_t TimeOfDayMicros() override { return 0; }
@@ -47,16 +47,16 @@ class FakeHost : public Backend {
     return it->second;
   }
   void WriteText(std::string_view line) override { lines.emplace_back(line); }
-  void RunProgram(const std::string &host_path) override { runs.push_back(host_path); }
+  void RunProgram(const std::string& host_path) override { runs.push_back(host_path); }
 };
 
 struct Found {
   std::string name;
   int attr;
-  bool operator==(const Found &) const = default;
+  bool operator==(const Found&) const = default;
 };
 
-void PrintTo(const Found &f, std::ostream *os) {
+void PrintTo(const Found& f, std::ostream* os) {
   *os << f.name << ":" << f.attr;
 }
 
@@ -79,40 +79,40 @@ class DosTest : public ::testing::Test {
     fs::remove_all(base_);
   }
 
-  static void Put(const fs::path &path, const std::string &content) {
+  static void Put(const fs::path& path, const std::string& content) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
-  static std::string Get(const fs::path &path) {
+  static std::string Get(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
   // The whole file read through the DOS services; "<fail N>" when any step failed.
-  static std::string ReadDos(const std::string &dos_path) {
+  static std::string ReadDos(const std::string& dos_path) {
     DosResetResult();
     const DosHandle h = DosOpen(dos_path, 1);
     std::string data(DosFileSize(h), '\0');
-    DosRead(h, reinterpret_cast<uint8_t *>(data.data()), static_cast<uint32_t>(data.size()));
+    DosRead(h, reinterpret_cast<uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
     DosClose(h);
     return DosResult() == 0 ? data : "<fail " + std::to_string(DosResult()) + ">";
   }
-  static int WriteDos(const std::string &dos_path, const std::string &data) {
+  static int WriteDos(const std::string& dos_path, const std::string& data) {
     DosResetResult();
     const DosHandle h = DosCreate(dos_path);
-    DosWrite(h, reinterpret_cast<const uint8_t *>(data.data()), static_cast<uint32_t>(data.size()));
+    DosWrite(h, reinterpret_cast<const uint8_t*>(data.data()), static_cast<uint32_t>(data.size()));
     DosClose(h);
     return DosResult();
   }
-  static std::vector<Found> Find(const std::string &pattern, uint8_t mask) {
+  static std::vector<Found> Find(const std::string& pattern, uint8_t mask) {
     std::vector<Found> found;
     DosSearch s;
     for (int rc = DosFindFirst(pattern, mask, s); rc == 0; rc = DosFindNext(s))
       found.push_back({s.name, s.attr});
     return found;
   }
-  std::set<std::string> Listing(const fs::path &dir) const {
+  std::set<std::string> Listing(const fs::path& dir) const {
     std::set<std::string> names;
-    for (const auto &e : fs::directory_iterator(dir))
+    for (const auto& e : fs::directory_iterator(dir))
       names.insert(e.path().filename().string());
     return names;
   }
@@ -125,15 +125,15 @@ class DosTest : public ::testing::Test {
 // ---- Names ----
 
 TEST(DosNames, ValidNamesAndPatterns) {
-  for (const char *name : {"FISH.ICO", "A", "ABCDEFGH.XYZ", "!#$%&'()", "-@^_`{}~.~1"})
+  for (const char* name : {"FISH.ICO", "A", "ABCDEFGH.XYZ", "!#$%&'()", "-@^_`{}~.~1"})
     EXPECT_TRUE(IsDos83Name(name)) << name;
-  for (const char *name :
+  for (const char* name :
        {"", "fish.ico", "ABCDEFGHI", "A.ICON", "A.B.C", "A B", ".X", "A.", "A+B", "\xc3\xa9.ICO"})
     EXPECT_FALSE(IsDos83Name(name)) << name;
 
   struct Case {
-    const char *pattern;
-    const char *name;
+    const char* pattern;
+    const char* name;
     bool match;
   };
   const Case cases[] = {
@@ -153,7 +153,7 @@ TEST(DosNames, ValidNamesAndPatterns) {
       {"", "FISH.ICO", false},
       {"ABCDEFGHIJ.ICO", "ABCDEFGH.ICO", true},
   };
-  for (const Case &c : cases)
+  for (const Case& c : cases)
     EXPECT_EQ(DosMatchPattern(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
 }
 
@@ -171,7 +171,7 @@ TEST(DosNames, AliasesAreUniqueAndLeadBack) {
       {"readme", "README"},
       {"x+y.ico", "X_Y~1.ICO"},
       {"\xff\xfe.ico", "__~1.ICO"}};
-  for (const auto &[host, name] : expected)
+  for (const auto& [host, name] : expected)
     entries.push_back({host, "", 32});
   AssignDosNames(entries);
   for (size_t i = 0; i < entries.size(); ++i) {
@@ -185,9 +185,9 @@ TEST(DosNames, AliasesAreUniqueAndLeadBack) {
 }
 
 TEST(DosNames, UnsafeComponentsAreRefused) {
-  for (const char *c : {"FISH.ICO", ".", "..", "a b", ".hidden"})
+  for (const char* c : {"FISH.ICO", ".", "..", "a b", ".hidden"})
     EXPECT_TRUE(IsSafeDosComponent(c, false)) << c;
-  for (const char *c : {"", "...", "A/B", "A:B", "A*", "A?", "A|B", "A\tB"})
+  for (const char* c : {"", "...", "A/B", "A:B", "A*", "A?", "A|B", "A\tB"})
     EXPECT_FALSE(IsSafeDosComponent(c, false)) << c;
   EXPECT_FALSE(IsSafeDosComponent(std::string_view("A\0B", 3), false));
   EXPECT_TRUE(IsSafeDosComponent("*.ICO", true));
@@ -200,10 +200,10 @@ TEST_F(DosTest, EveryNameTheSearchReturnsOpensItsOwnFile) {
                                           "LongFileName.ico",   "LongFileName2.ico",
                                           "with space.ico",     "several.dots.here.ico",
                                           "bad\xff\xfeutf8.ico"};
-  for (const auto &h : hosts)
+  for (const auto& h : hosts)
     Put(root_ / "Icons" / h, h);
   std::set<std::string> opened;
-  for (const Found &f : Find("C:\\ICONS\\*.ICO", kAttrArchive)) {
+  for (const Found& f : Find("C:\\ICONS\\*.ICO", kAttrArchive)) {
     EXPECT_TRUE(IsDos83Name(f.name)) << f.name;
     opened.insert(ReadDos("C:\\ICONS\\" + f.name));
   }
@@ -254,7 +254,7 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   Put(root_ / "Icons" / "Old" / "F.ICO", "f");
   Put(root_ / "LongDirectoryName" / "G.ICO", "g");
   Put(root_ / "TOP.ICO", "t");
-  for (const char *root : {"C:", "C:\\", "c:\\", "C:\\ICONS\\.."})
+  for (const char* root : {"C:", "C:\\", "c:\\", "C:\\ICONS\\.."})
     EXPECT_EQ(fs::path(DosToHostPath(root)), root_) << root;
   EXPECT_EQ(Find("C:\\*.ICO", kAttrArchive), (std::vector<Found>{{"TOP.ICO", 32}}));
   EXPECT_EQ(DosCurrentDir(), "C:\\");
@@ -270,7 +270,7 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_EQ(DosCurrentDir(), "C:\\");
 
   DosSearch s;
-  for (const char *path : {"A:\\*.*", "D:\\*.*", "A:*.*"})
+  for (const char* path : {"A:\\*.*", "D:\\*.*", "A:*.*"})
     EXPECT_NE(DosFindFirst(path, kAttrDirectory, s), 0) << path;
   EXPECT_EQ(DosToHostPath("A:"), "");
   EXPECT_EQ(ReadDos("D:\\TOP.ICO"), "<fail 15>");
@@ -335,7 +335,7 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   DosResetResult();
   const DosHandle h = DosCreate("C:\\FISH.ICO");
-  DosWrite(h, reinterpret_cast<const uint8_t *>("new"), 3);
+  DosWrite(h, reinterpret_cast<const uint8_t*>("new"), 3);
   EXPECT_EQ(Get(target), "old"); // until the close
   DosClose(h);
   EXPECT_EQ(DosResult(), 0);
@@ -346,7 +346,7 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   // A failure anywhere in the sequence leaves the old file and no stray temporary file.
   DosResetResult();
   const DosHandle f = DosCreate("C:\\FISH.ICO");
-  DosWrite(f, reinterpret_cast<const uint8_t *>("bad"), 3);
+  DosWrite(f, reinterpret_cast<const uint8_t*>("bad"), 3);
   uint8_t b = 0;
   DosRead(f, &b, 1);
   DosClose(f);
@@ -427,10 +427,10 @@ TEST_F(DosTest, NoNameReachesOutsideDriveC) {
 TEST_F(DosTest, EnvironmentAndPrograms) {
   struct Case {
     std::map<std::string, std::string> env;
-    const char *name;
-    const char *value;
+    const char* name;
+    const char* value;
   };
-  for (const Case &c : std::initializer_list<Case>{
+  for (const Case& c : std::initializer_list<Case>{
            {{{"COMSPEC", "/bin/zsh"}}, "comspec", "/bin/zsh"},
            {{{"COMSPEC", "/bin/zsh"}, {"SHELL", "/bin/bash"}}, "ComSpec", "/bin/zsh"},
            {{{"SHELL", "/bin/bash"}}, "COMSPEC", "/bin/bash"},
@@ -449,7 +449,7 @@ TEST_F(DosTest, EnvironmentAndPrograms) {
   try {
     DosExit(3);
     ADD_FAILURE() << "DosExit returned";
-  } catch (const ProgramExit &exit) {
+  } catch (const ProgramExit& exit) {
     EXPECT_EQ(exit.code, 3);
   }
 

@@ -85,7 +85,8 @@ TEST(Keyboard, ShiftFlagsFollowTheModifierKeys) {
 TEST(Keyboard, TypeAheadKeepsFifteenKeysAndFlushEmptiesIt) {
   ScriptBackend script;
   script.At(0.1);
-  for (int i = 0; i < 20; ++i) script.Char('a', scan::A);
+  for (int i = 0; i < 20; ++i)
+    script.Char('a', scan::A);
   script.At(0.2).Char(0, scan::F1);
   int kept = 0;
   std::vector<int> extended;

@@ -16,7 +16,9 @@ namespace kelta {
 
 namespace {
 
-uint64_t ToMicros(double seconds) { return static_cast<uint64_t>(seconds * 1e6 + 0.5); }
+uint64_t ToMicros(double seconds) {
+  return static_cast<uint64_t>(seconds * 1e6 + 0.5);
+}
 
 std::string MakeTempRoot() {
   std::string templ = (std::filesystem::temp_directory_path() / "kelta-c-XXXXXX").string();
@@ -170,7 +172,9 @@ bool ScriptBackend::OpenDisplay() {
   return true;
 }
 
-void ScriptBackend::CloseDisplay() { display_open_ = false; }
+void ScriptBackend::CloseDisplay() {
+  display_open_ = false;
+}
 
 void ScriptBackend::Present(const uint32_t* frame) {
   last_frame_.assign(frame, frame + size_t{kScreenWidth} * kScreenHeight);
@@ -243,7 +247,9 @@ std::optional<std::string> ScriptBackend::GetEnv(std::string_view name) {
   return std::nullopt;
 }
 
-void ScriptBackend::WriteText(std::string_view line) { text_.emplace_back(line); }
+void ScriptBackend::WriteText(std::string_view line) {
+  text_.emplace_back(line);
+}
 
 void ScriptBackend::RunProgram(const std::string& host_path) {
   programs_.push_back(host_path);

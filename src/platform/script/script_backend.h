@@ -19,9 +19,9 @@ struct ScriptFinished {};
 
 struct ScriptOptions {
   uint64_t start_time_of_day_us = 12ull * 3600 * 1'000'000; // noon
-  std::string root;                                        // drive C:; empty: a fresh temp dir
-  std::string current_dir = "/";                           // host path under root
-  std::string own_executable;                              // empty: none
+  std::string root;                                         // drive C:; empty: a fresh temp dir
+  std::string current_dir = "/";                            // host path under root
+  std::string own_executable;                               // empty: none
   std::map<std::string, std::string> env = {{"COMSPEC", "C:\\COMMAND.COM"}};
   bool has_display = true;
   bool has_mouse = true;
@@ -29,7 +29,7 @@ struct ScriptOptions {
 };
 
 class ScriptBackend : public Backend {
-public:
+ public:
   explicit ScriptBackend(ScriptOptions options = {});
   ~ScriptBackend() override;
 
@@ -82,7 +82,7 @@ public:
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
 
-private:
+ private:
   struct Step {
     uint64_t at_us = 0;
     HostEvent event;

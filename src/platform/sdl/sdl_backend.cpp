@@ -103,7 +103,7 @@ uint8_t AltScanCode(SDL_Scancode code, uint8_t make_code) {
   return 0;
 }
 
-Typing TypingForKeyDown(const SDL_Keysym &sym, PcKey key) {
+Typing TypingForKeyDown(const SDL_Keysym& sym, PcKey key) {
   const bool ctrl = (sym.mod & KMOD_CTRL) != 0;
   const bool shift = (sym.mod & KMOD_SHIFT) != 0;
   // Only the left Alt: the right one is AltGr on many layouts and types characters.
@@ -147,7 +147,7 @@ Typing TypingForKeyDown(const SDL_Keysym &sym, PcKey key) {
 
 // Next code point of a UTF-8 string; false at its end. Malformed bytes are stepped over
 // and reported as code point 0xFFFD, which code page 437 does not have.
-bool NextCodePoint(const unsigned char *&p, uint32_t &code_point) {
+bool NextCodePoint(const unsigned char*& p, uint32_t& code_point) {
   if (*p == 0) return false;
   const unsigned char lead = *p++;
   int extra = 0;
@@ -322,7 +322,7 @@ void SdlBackend::CloseDisplay() {
   x11_touched_ = true;
 }
 
-void SdlBackend::Present(const uint32_t *frame) {
+void SdlBackend::Present(const uint32_t* frame) {
   std::copy(frame, frame + last_frame_.size(), last_frame_.begin());
   Redraw();
 }
@@ -348,7 +348,7 @@ void SdlBackend::Redraw() {
 
 // ---- Input ----
 
-bool SdlBackend::PollEvent(HostEvent &event) {
+bool SdlBackend::PollEvent(HostEvent& event) {
   if (g_close_requested != 0) {
     g_close_requested = 0;
     event = MakeEvent(HostEventKind::Close);
@@ -420,7 +420,7 @@ bool SdlBackend::TakeQueuedEvent() {
   return true;
 }
 
-void SdlBackend::Translate(const SDL_Event &event) {
+void SdlBackend::Translate(const SDL_Event& event) {
   switch (event.type) {
   case SDL_QUIT:
     Push(MakeEvent(HostEventKind::Close));
@@ -463,8 +463,8 @@ void SdlBackend::Translate(const SDL_Event &event) {
   }
 }
 
-void SdlBackend::TranslateKey(const SDL_Event &sdl_event) {
-  const SDL_Keysym &sym = sdl_event.key.keysym;
+void SdlBackend::TranslateKey(const SDL_Event& sdl_event) {
+  const SDL_Keysym& sym = sdl_event.key.keysym;
   const PcKey key = PcKeyForSdlScancode(sym.scancode);
   const bool down = sdl_event.type == SDL_KEYDOWN;
   if (key.scan != 0) {
@@ -495,9 +495,9 @@ void SdlBackend::TranslateKey(const SDL_Event &sdl_event) {
   }
 }
 
-void SdlBackend::TranslateText(const char *utf8) {
+void SdlBackend::TranslateText(const char* utf8) {
   if (!text_allowed_) return;
-  const auto *p = reinterpret_cast<const unsigned char *>(utf8);
+  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
   uint32_t code_point = 0;
   while (NextCodePoint(p, code_point)) {
     uint8_t byte = 0;
@@ -590,7 +590,7 @@ std::string SdlBackend::OwnExecutable() {
 }
 
 std::optional<std::string> SdlBackend::GetEnv(std::string_view name) {
-  const char *value = std::getenv(std::string(name).c_str());
+  const char* value = std::getenv(std::string(name).c_str());
   if (value == nullptr) return std::nullopt;
   return std::string(value);
 }
@@ -601,7 +601,7 @@ void SdlBackend::WriteText(std::string_view line) {
   std::fflush(stdout);
 }
 
-void SdlBackend::RunProgram(const std::string &host_path) {
+void SdlBackend::RunProgram(const std::string& host_path) {
   std::fflush(stdout);
   std::fflush(stderr);
   // Ctrl+C on the terminal belongs to the program being run, not to Kelta waiting for it.
@@ -621,7 +621,7 @@ void SdlBackend::RunProgram(const std::string &host_path) {
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
     close_range(3, ~0u, 0); // the window system's connection is not the child's business
-    char *argv[] = {const_cast<char *>(host_path.c_str()), nullptr};
+    char* argv[] = {const_cast<char*>(host_path.c_str()), nullptr};
     execv(host_path.c_str(), argv);
     _exit(127);
   }

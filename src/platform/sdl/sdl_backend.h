@@ -44,14 +44,14 @@ class SdlBackend : public Backend {
  public:
   SdlBackend();
   ~SdlBackend() override;
-  SdlBackend(const SdlBackend &) = delete;
-  SdlBackend &operator=(const SdlBackend &) = delete;
+  SdlBackend(const SdlBackend&) = delete;
+  SdlBackend& operator=(const SdlBackend&) = delete;
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Present(const uint32_t *frame) override;
+  void Present(const uint32_t* frame) override;
 
-  bool PollEvent(HostEvent &event) override;
+  bool PollEvent(HostEvent& event) override;
   void WaitForEvent(uint32_t timeout_us) override;
   uint64_t MonotonicMicros() override;
   uint64_t TimeOfDayMicros() override;
@@ -62,7 +62,7 @@ class SdlBackend : public Backend {
   std::string OwnExecutable() override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
-  void RunProgram(const std::string &host_path) override;
+  void RunProgram(const std::string& host_path) override;
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
   // measuring the time from input to the picture that shows it.
@@ -74,17 +74,17 @@ class SdlBackend : public Backend {
   Letterbox CurrentLetterbox();
   void Pump();            // window system -> SDL's queue
   bool TakeQueuedEvent(); // from SDL's queue, translated into pending_
-  void Translate(const SDL_Event &event);
-  void TranslateKey(const SDL_Event &event);
-  void TranslateText(const char *utf8);
+  void Translate(const SDL_Event& event);
+  void TranslateKey(const SDL_Event& event);
+  void TranslateText(const char* utf8);
   void TranslateMouse(int window_x, int window_y, int button, bool down);
-  void Push(const HostEvent &event) { pending_.push_back(event); }
+  void Push(const HostEvent& event) { pending_.push_back(event); }
 
   bool video_ready_ = false;
   bool shown_ = false;
-  SDL_Window *window_ = nullptr;
-  SDL_Renderer *renderer_ = nullptr;
-  SDL_Texture *texture_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
   int x11_fd_ = -1;          // the X11 connection, waited on directly
   bool x11_touched_ = false; // an X11 call since the last pump may have read events
   std::vector<uint32_t> last_frame_;

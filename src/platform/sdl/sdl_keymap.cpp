@@ -135,13 +135,12 @@ constexpr KeyEntry kKeys[] = {
 
 constexpr std::array<PcKey, SDL_NUM_SCANCODES> BuildKeyTable() {
   std::array<PcKey, SDL_NUM_SCANCODES> table{};
-  for (const KeyEntry &entry : kKeys)
+  for (const KeyEntry& entry : kKeys)
     table[entry.sdl] = PcKey{entry.scan, entry.extended};
   return table;
 }
 
 constexpr std::array<PcKey, SDL_NUM_SCANCODES> kKeyTable = BuildKeyTable();
-
 
 } // namespace
 
