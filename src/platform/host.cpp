@@ -3,6 +3,8 @@
 // no CPU and still reacts as soon as an event arrives.
 #include "platform/host.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -79,6 +81,14 @@ bool Pump(bool& held_back) {
   return applied;
 }
 
+// How long a picture that changed must still wait for its present (0 when it may go now);
+// an idle wait ends then, so the change is shown at the start of the next refresh.
+uint32_t MicrosUntilPresentDue() {
+  if (!link.display_changed || !link.presented_once || !GraphicsActive()) return UINT32_MAX;
+  uint64_t since = link.backend->MonotonicMicros() - link.last_present_us;
+  return since >= kRefreshUs ? 0 : static_cast<uint32_t>(kRefreshUs - since);
+}
+
 } // namespace
 
 void AttachBackend(Backend* backend) {
@@ -120,13 +130,13 @@ void PollHost(PollKind kind) {
     return;
   }
   ++link.idle_reads;
+  uint32_t wait_us = 0;
   if (link.idle_reads > kShortIdleReads) {
-    link.backend->WaitForEvent(kLongWaitUs);
+    wait_us = kLongWaitUs;
   } else if (link.idle_reads > kBusyReads) {
-    link.backend->WaitForEvent(kShortWaitUs);
-  } else {
-    link.backend->WaitForEvent(0);
+    wait_us = kShortWaitUs;
   }
+  link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
 }
 
 void ChargePixels(uint32_t pixels) {
@@ -180,7 +190,8 @@ void WaitMicros(uint64_t us) {
     uint64_t elapsed = link.backend->MonotonicMicros() - start;
     if (elapsed >= us) break;
     uint64_t left = us - elapsed;
-    link.backend->WaitForEvent(static_cast<uint32_t>(left < kLongWaitUs ? left : kLongWaitUs));
+    uint32_t wait_us = static_cast<uint32_t>(left < kLongWaitUs ? left : kLongWaitUs);
+    link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
   }
   if (outer) link.in_wait = false;
 }
