@@ -101,18 +101,7 @@ class KeltaHost final : public Backend {
 // ended first.
 inline int RunOnHost(Backend& host) {
   ResetProgramState(); // before the host looks at the intro's buffers
-  AttachBackend(&host);
-  ResetMachine();
-  int code = -1;
-  try {
-    KeltaMain();
-  } catch (const ProgramExit& exit) {
-    code = exit.code;
-  } catch (const ScriptFinished&) {
-    code = -1;
-  }
-  AttachBackend(nullptr);
-  return code;
+  return RunScripted(host, [] { KeltaMain(); });
 }
 
 // The whole program from power-on, as `kelta` runs it, with the intro ended at once (see

@@ -258,7 +258,7 @@ void ScriptBackend::RunProgram(const std::string& host_path) {
 
 // ---- Running and capturing ----
 
-int RunScripted(ScriptBackend& backend, const std::function<void()>& program) {
+int RunScripted(Backend& backend, const std::function<void()>& program) {
   AttachBackend(&backend);
   ResetMachine();
   int code = -1;

@@ -111,7 +111,7 @@ class ScriptBackend : public Backend {
 
 // Runs program on the scripted device from power-on (every device at its start-up state).
 // Answers the program's exit code, or -1 when the script ended first.
-int RunScripted(ScriptBackend& backend, const std::function<void()>& program);
+int RunScripted(Backend& backend, const std::function<void()>& program);
 
 // The shown picture now (palette applied), with or without the mouse pointer.
 std::vector<uint32_t> CaptureScreen(bool with_pointer = false);

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "platform/local_time.h"
 #include "platform/scancodes.h"
 
 namespace kelta {
@@ -553,16 +554,7 @@ uint64_t SdlBackend::MonotonicMicros() {
 }
 
 uint64_t SdlBackend::TimeOfDayMicros() {
-  timeval now = {};
-  gettimeofday(&now, nullptr);
-  const time_t seconds = now.tv_sec;
-  tm local = {};
-  localtime_r(&seconds, &local);
-  // A leap second (tm_sec 60) must not push the day past its last second.
-  const uint64_t second_of_day = static_cast<uint64_t>(local.tm_hour) * 3600 +
-                                 static_cast<uint64_t>(local.tm_min) * 60 +
-                                 static_cast<uint64_t>(std::min(local.tm_sec, 59));
-  return second_of_day * 1000000 + static_cast<uint64_t>(now.tv_usec);
+  return LocalTimeOfDayMicros();
 }
 
 // ---- Host services ----

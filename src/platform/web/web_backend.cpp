@@ -11,6 +11,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "platform/local_time.h"
+
 namespace kelta {
 
 namespace {
@@ -115,15 +117,7 @@ uint64_t WebBackend::MonotonicMicros() {
 }
 
 uint64_t WebBackend::TimeOfDayMicros() {
-  timeval now = {};
-  gettimeofday(&now, nullptr);
-  const time_t seconds = now.tv_sec;
-  tm local = {};
-  localtime_r(&seconds, &local);
-  const uint64_t second_of_day = static_cast<uint64_t>(local.tm_hour) * 3600 +
-                                 static_cast<uint64_t>(local.tm_min) * 60 +
-                                 static_cast<uint64_t>(std::min(local.tm_sec, 59));
-  return second_of_day * 1000000 + static_cast<uint64_t>(now.tv_usec);
+  return LocalTimeOfDayMicros();
 }
 
 void WebBackend::WarpPointer(int /*x*/, int /*y*/) {
