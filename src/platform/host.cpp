@@ -139,10 +139,13 @@ void PollHost(PollKind kind) {
   link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
 }
 
-void ChargePixels(uint32_t pixels) {
+namespace {
+
+// Adds drawing cost in eighths of a microsecond and waits it out once enough is owed.
+void Charge(uint64_t eighths) {
   if (link.backend == nullptr) return;
   link.drew_since_poll = true;
-  link.owed_eighths += uint64_t{pixels} * 8;
+  link.owed_eighths += eighths;
   if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
     uint64_t us = link.owed_eighths / 8;
     link.owed_eighths = 0;
@@ -151,16 +154,13 @@ void ChargePixels(uint32_t pixels) {
   }
 }
 
+} // namespace
+
+void ChargePixels(uint32_t pixels) {
+  Charge(uint64_t{pixels} * 8);
+}
 void ChargeSpan(uint32_t pixels) {
-  if (link.backend == nullptr) return;
-  link.drew_since_poll = true;
-  link.owed_eighths += pixels;
-  if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
-    uint64_t us = link.owed_eighths / 8;
-    link.owed_eighths = 0;
-    PresentIfDue();
-    WaitMicros(us);
-  }
+  Charge(pixels);
 }
 
 void MarkDisplayChanged() {
