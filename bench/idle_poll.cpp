@@ -109,8 +109,8 @@ int IdlePoll(int argc, char** argv) {
 // the effect is a colour at one pixel, checked in the frame itself.
 class TimedSdlBackend : public SdlBackend {
  public:
-  void Present(const uint32_t* frame) override {
-    SdlBackend::Present(frame);
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+    SdlBackend::Present(frame, changed);
     if (awaiting_ && frame[kProbeY * kScreenWidth + kProbeX] == expected_) {
       samples_.push_back(MonotonicMicros() - press_us_);
       awaiting_ = false;

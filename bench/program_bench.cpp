@@ -39,8 +39,8 @@ class FirstFrameBackend : public SdlBackend {
   FirstFrameBackend(std::string own, uint64_t launch_ns)
       : own_(std::move(own)), launch_ns_(launch_ns) {}
   std::string OwnExecutable() override { return own_; }
-  void Present(const uint32_t* frame) override {
-    SdlBackend::Present(frame);
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+    SdlBackend::Present(frame, changed);
     const double ms = static_cast<double>(RealtimeNanos() - launch_ns_) / 1e6;
     std::printf("start-up to first frame, real window: %.0f ms (goal < 300 ms)\n", ms);
     std::fflush(stdout);
@@ -64,8 +64,8 @@ class PenBoxLatencyBackend : public SdlBackend {
  public:
   explicit PenBoxLatencyBackend(std::string own) : own_(std::move(own)) {}
   std::string OwnExecutable() override { return own_; }
-  void Present(const uint32_t* frame) override {
-    SdlBackend::Present(frame);
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+    SdlBackend::Present(frame, changed);
     // Presses count from the editor's first pass on (not the key that ends the intro).
     if (LastPressMicros() != seen_press_) {
       seen_press_ = LastPressMicros();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,14 @@ namespace kelta {
 
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
+
+// A rectangle of screen pixels.
+struct ScreenRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
 
 enum class HostEventKind : uint8_t {
   KeyDown,      // a key went down (or auto-repeated): scan = set-1 make code
@@ -44,8 +53,10 @@ class Backend {
   // Graphics display. OpenDisplay answers false when there is no 640 x 480 display to be had.
   virtual bool OpenDisplay() = 0;
   virtual void CloseDisplay() = 0;
-  // A finished frame: kScreenWidth x kScreenHeight pixels, 0x00RRGGBB, row by row.
-  virtual void Present(const uint32_t* frame) = 0;
+  // A finished frame: kScreenWidth x kScreenHeight pixels, 0x00RRGGBB, row by row, and
+  // the rectangles of it that differ from the frame presented before (the whole screen for
+  // the first frame after OpenDisplay). A backend may take only those, or the whole frame.
+  virtual void Present(const uint32_t* frame, std::span<const ScreenRect> changed) = 0;
 
   // Input and time. PollEvent takes the next host event, if one is there. WaitForEvent
   // sleeps until an event may be there or timeout_us has passed; a scripted host advances

@@ -30,6 +30,11 @@ constexpr std::array<uint8_t, 8> kLtBkSlashPattern = {0x88, 0x44, 0x22, 0x11,
 using Page = std::array<uint8_t, kPagePixels>;
 static std::array<Page, kPageCount + 1> pages = {}; // pages 0, 1 and the scratch page
 static const Page blank_page = {};
+// Counts the times the display was opened, so that a presenter knows its last frame is gone.
+static uint32_t display_openings = 0;
+// The columns of each row of pages 0 and 1 that drawing may have changed since the presenter
+// last looked; every write to those pages widens them.
+static std::array<graphics_internal::TouchedRows, kPageCount> touched = {};
 
 static struct Graphics {
   bool active = false; // in graphics mode
@@ -70,6 +75,8 @@ void ResetSettings() {
   graphics_internal::ResetTextSettings();
   for (Page& page : pages)
     page.fill(0);
+  for (int page = 0; page < kPageCount; ++page)
+    graphics_internal::TouchAll(page);
 }
 
 uint8_t Scale6To8(uint8_t value) {
@@ -81,13 +88,24 @@ uint8_t Scale6To8(uint8_t value) {
 struct PixelSet {
   std::vector<uint32_t> at; // page offsets
 
+  // Figures come one after another, many a second in an animation: each set takes over the
+  // storage the last one left instead of allocating its own.
+  PixelSet() : at(std::move(Spare())) { at.clear(); }
+  ~PixelSet() { Spare() = std::move(at); }
+  PixelSet(const PixelSet&) = delete;
+  PixelSet& operator=(const PixelSet&) = delete;
+  static std::vector<uint32_t>& Spare() {
+    static std::vector<uint32_t> spare;
+    return spare;
+  }
+
   void Add(int64_t x, int64_t y) {
     if (x >= 0 && x < kWidth && y >= 0 && y < kHeight) {
       at.push_back(static_cast<uint32_t>(y * kWidth + x));
     }
   }
   void Finish() {
-    std::sort(at.begin(), at.end());
+    if (!std::is_sorted(at.begin(), at.end())) std::sort(at.begin(), at.end());
     at.erase(std::unique(at.begin(), at.end()), at.end());
   }
 };
@@ -98,6 +116,7 @@ void ApplyFigure(PixelSet& set) {
   uint8_t* page = graphics_internal::DrawingPage();
   for (uint32_t offset : set.at) {
     page[offset] = graphics.xor_mode ? page[offset] ^ graphics.color : graphics.color;
+    graphics_internal::TouchOffset(offset);
   }
   // A horizontal run costs what a span costs; lone pixels go one by one.
   uint32_t lone = 0, in_runs = 0;
@@ -114,6 +133,27 @@ void ApplyFigure(PixelSet& set) {
   }
   graphics_internal::Drew(lone, false);
   graphics_internal::Drew(in_runs, true);
+}
+
+// A thin line along a row or a column, as ApplyFigure would draw and charge it, without
+// building its pixel set: an animation erases a column this way at every step.
+void AxisLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  const int64_t left = std::max<int64_t>(std::min(x1, x2), 0);
+  const int64_t right = std::min<int64_t>(std::max(x1, x2), kWidth - 1);
+  const int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
+  const int64_t bottom = std::min<int64_t>(std::max(y1, y2), kHeight - 1);
+  if (left > right || top > bottom) return;
+  uint8_t* page = graphics_internal::DrawingPage();
+  for (int64_t y = top; y <= bottom; ++y) {
+    for (int64_t x = left; x <= right; ++x) {
+      uint8_t& pixel = page[y * kWidth + x];
+      pixel = graphics.xor_mode ? pixel ^ graphics.color : graphics.color;
+    }
+  }
+  graphics_internal::TouchRect(top, bottom, left, right);
+  // A row of two or more pixels is a run; a column is pixels one by one.
+  const auto count = static_cast<uint32_t>((right - left + 1) * (bottom - top + 1));
+  graphics_internal::Drew(count, top == bottom && count > 1);
 }
 
 __extension__ typedef __int128 Wide;
@@ -145,8 +185,9 @@ void AddLine(PixelSet& set, int64_t x1, int64_t y1, int64_t x2, int64_t y2, bool
   const int64_t to = std::min<int64_t>(major2, limit);
   const int64_t span = major2 - major1;
   for (int64_t t = from; t <= to; ++t) {
-    int64_t minor =
-        span == 0 ? minor1 : minor1 + RoundedQuotient(Wide{t - major1} * (minor2 - minor1), span);
+    int64_t minor = span == 0 || minor1 == minor2
+                        ? minor1
+                        : minor1 + RoundedQuotient(Wide{t - major1} * (minor2 - minor1), span);
     for (int64_t d = thick ? -1 : 0; d <= (thick ? 1 : 0); ++d) {
       if (x_major) {
         set.Add(t, minor + d);
@@ -264,10 +305,12 @@ uint8_t FillColorAt(int64_t x, int64_t y) {
   }
 }
 
-void FillRun(uint8_t* page, int64_t y, int64_t x1, int64_t x2) {
-  uint8_t* row = page + y * kWidth;
+// Fills columns x1..x2 of row y of the drawing page.
+void FillRun(int64_t y, int64_t x1, int64_t x2) {
+  uint8_t* row = graphics_internal::DrawingPage() + y * kWidth;
   for (int64_t x = x1; x <= x2; ++x)
     row[x] = FillColorAt(x, y);
+  graphics_internal::Touch(y, x1, x2);
 }
 
 } // namespace
@@ -279,6 +322,37 @@ namespace graphics_internal {
 uint8_t* DrawingPage() {
   int page = graphics.active_page;
   return pages[Shown(page) ? page : kScratchPage].data();
+}
+
+uint32_t DisplayOpenings() {
+  return display_openings;
+}
+
+void Touch(int64_t y, int64_t x1, int64_t x2) {
+  TouchRect(y, y, x1, x2);
+}
+
+void TouchRect(int64_t y1, int64_t y2, int64_t x1, int64_t x2) {
+  if (!Shown(graphics.active_page)) return;
+  TouchedRows& rows = touched[static_cast<size_t>(graphics.active_page)];
+  for (int64_t y = y1; y <= y2; ++y) {
+    TouchedRow& row = rows[static_cast<size_t>(y)];
+    row.from = std::min(row.from, static_cast<int16_t>(x1));
+    row.to = std::max(row.to, static_cast<int16_t>(x2 + 1));
+  }
+}
+
+void TouchOffset(size_t offset) {
+  Touch(static_cast<int64_t>(offset / kWidth), static_cast<int64_t>(offset % kWidth),
+        static_cast<int64_t>(offset % kWidth));
+}
+
+void TouchAll(int page) {
+  if (Shown(page)) touched[static_cast<size_t>(page)].fill({0, static_cast<int16_t>(kWidth)});
+}
+
+TouchedRows& Touched(int page) {
+  return touched[static_cast<size_t>(page)];
 }
 
 void Drew(uint32_t pixels, bool spans) {
@@ -297,8 +371,10 @@ uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t co
   PixelSet set;
   AddLine(set, x1, y1, x2, y2, false);
   uint8_t* page = DrawingPage();
-  for (uint32_t offset : set.at)
+  for (uint32_t offset : set.at) {
     page[offset] = color;
+    TouchOffset(offset);
+  }
   return static_cast<uint32_t>(set.at.size());
 }
 
@@ -344,6 +420,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*path*/) {
   }
   driver = VGA;
   graphics.active = true;
+  ++display_openings;
   ResetSettings();
   graphics.result = grOk;
   MarkDisplayChanged();
@@ -375,6 +452,7 @@ void SetGraphMode(int mode) {
     return;
   }
   graphics.active = true;
+  ++display_openings;
   ResetSettings();
   MarkDisplayChanged();
 }
@@ -382,6 +460,7 @@ void SetGraphMode(int mode) {
 void ClearDevice() {
   uint8_t* page = graphics_internal::DrawingPage();
   std::fill(page, page + kPagePixels, uint8_t{0});
+  graphics_internal::TouchAll(graphics.active_page);
   graphics.cp_x = 0;
   graphics.cp_y = 0;
   graphics_internal::Drew(static_cast<uint32_t>(kPagePixels), true);
@@ -452,6 +531,10 @@ void LineTo(int x, int y) {
 }
 
 void Line(int x1, int y1, int x2, int y2) {
+  if (!graphics.thick && (x1 == x2 || y1 == y2)) {
+    AxisLine(x1, y1, x2, y2);
+    return;
+  }
   PixelSet set;
   AddLine(set, x1, y1, x2, y2, graphics.thick);
   ApplyFigure(set);
@@ -491,9 +574,8 @@ void Bar(int x1, int y1, int x2, int y2) {
   int64_t top = std::max<int64_t>(std::min(y1, y2), 0);
   int64_t bottom = std::min<int64_t>(std::max(y1, y2), kHeight - 1);
   if (left > right || top > bottom) return;
-  uint8_t* page = graphics_internal::DrawingPage();
   for (int64_t y = top; y <= bottom; ++y)
-    FillRun(page, y, left, right);
+    FillRun(y, left, right);
   graphics_internal::Drew(static_cast<uint32_t>((right - left + 1) * (bottom - top + 1)), true);
 }
 
@@ -521,7 +603,7 @@ void FloodFill(int x, int y, int border) {
     while (right < kWidth - 1 && open(right + 1, sy))
       ++right;
     std::fill(done.begin() + sy * kWidth + left, done.begin() + sy * kWidth + right + 1, 1);
-    FillRun(page, sy, left, right);
+    FillRun(sy, left, right);
     graphics_internal::Drew(static_cast<uint32_t>(right - left + 1), true);
     for (int64_t ny : {int64_t{sy} - 1, int64_t{sy} + 1}) {
       if (ny < 0 || ny >= kHeight) continue;
@@ -538,6 +620,7 @@ void FloodFill(int x, int y, int border) {
 void PutPixel(int x, int y, int color) {
   if (x < 0 || x >= kWidth || y < 0 || y >= kHeight) return;
   graphics_internal::DrawingPage()[y * kWidth + x] = static_cast<uint8_t>(color & 15);
+  graphics_internal::Touch(y, x, x);
   graphics_internal::Drew(1, false);
 }
 
@@ -606,45 +689,6 @@ void ColorRegister(int reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
   red = rgb[0];
   green = rgb[1];
   blue = rgb[2];
-}
-
-namespace {
-
-// The mouse pointer: a white arrow with a black outline, its hot spot at the tip (0, 0).
-// 'X' black, 'o' white, anything else leaves the picture.
-constexpr std::array<const char*, 20> kPointer = {
-    "X",           "XX",           "XoX",         "XooX",        "XoooX",
-    "XooooX",      "XoooooX",      "XooooooX",    "XoooooooX",   "XooooooooX",
-    "XoooooooooX", "XooooooXXXXX", "XoooXooX",    "XooX XooX",   "XoX  XooX",
-    "XX    XooX",  "X     XooX",   "       XooX", "       XooX", "        XX",
-};
-
-void DrawPointer(uint32_t* frame, int px, int py) {
-  for (size_t row = 0; row < kPointer.size(); ++row) {
-    for (size_t col = 0; kPointer[row][col] != '\0'; ++col) {
-      char cell = kPointer[row][col];
-      int64_t x = int64_t{px} + static_cast<int64_t>(col);
-      int64_t y = int64_t{py} + static_cast<int64_t>(row);
-      if ((cell != 'X' && cell != 'o') || x < 0 || x >= kWidth || y < 0 || y >= kHeight) continue;
-      frame[y * kWidth + x] = cell == 'X' ? 0x000000 : 0xFFFFFF;
-    }
-  }
-}
-
-} // namespace
-
-void ComposeFrame(uint32_t* frame, bool with_pointer, int pointer_x, int pointer_y) {
-  if (graphics.active && Shown(graphics.visual_page)) {
-    std::array<uint32_t, 16> shown{};
-    for (int i = 0; i < 16; ++i)
-      shown[i] = ShownColor(static_cast<uint8_t>(i));
-    const uint8_t* page = pages[graphics.visual_page].data();
-    for (size_t i = 0; i < kPagePixels; ++i)
-      frame[i] = shown[page[i] & 15];
-  } else {
-    std::fill(frame, frame + kPagePixels, 0u);
-  }
-  if (with_pointer) DrawPointer(frame, pointer_x, pointer_y);
 }
 
 void ResetGraphics() {

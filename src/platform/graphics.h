@@ -4,8 +4,11 @@
 // the 64 colour registers, as on a VGA card.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/backend.h"
 
@@ -109,6 +112,24 @@ void ColorRegister(int reg, uint8_t& red, uint8_t& green, uint8_t& blue);
 // The shown picture, palette applied; the mouse pointer drawn over it when asked.
 void ComposeFrame(uint32_t* frame, bool with_pointer, int pointer_x, int pointer_y);
 
+// A frame as last presented, kept so that the next present composes and uploads only what
+// changed since: the colour indexes it was made from, the colours and where the pointer was.
+struct PresentedFrame {
+  std::vector<uint32_t> pixels; // 0x00RRGGBB, row by row
+  std::vector<uint8_t> indexes;
+  std::array<uint32_t, 16> colors = {};
+  bool pointer = false;
+  int pointer_x = 0;
+  int pointer_y = 0;
+  uint32_t opening = 0; // which opening of the display it was shown in
+  int page = -1;        // the page it was composed from, -1 for none
+  bool valid = false;
+};
+// Brings `frame` up to date with the shown picture and the pointer and sets `changed` to
+// the rectangles that differ from before, top to bottom (the whole screen the first time).
+void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int pointer_y,
+                 std::vector<ScreenRect>& changed);
+
 // Power-on state: text mode, nothing registered, pages clear, default palette.
 void ResetGraphics();
 
@@ -122,6 +143,20 @@ void Drew(uint32_t pixels, bool spans);
 // A one-pixel line in colour, replacing, clipped; answers how many pixels it set. No cost.
 uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t color);
 void ResetTextSettings();
+uint32_t DisplayOpenings(); // grows by one whenever the display is opened
+// Columns [from, to) of a row that drawing may have changed; from >= to: none.
+struct TouchedRow {
+  int16_t from = kScreenWidth;
+  int16_t to = 0;
+};
+using TouchedRows = std::array<TouchedRow, kScreenHeight>;
+// Every write to a page notes what it may change: columns x1..x2 (clipped) of row y of
+// the drawing page, one pixel by its page offset, or a whole page.
+void Touch(int64_t y, int64_t x1, int64_t x2);
+void TouchRect(int64_t y1, int64_t y2, int64_t x1, int64_t x2); // rows y1..y2
+void TouchOffset(size_t offset);
+void TouchAll(int page);
+TouchedRows& Touched(int page); // page 0 or 1; the presenter clears what it has taken
 } // namespace graphics_internal
 
 } // namespace kelta

@@ -2,7 +2,9 @@
 // little-endian, then per row the slices of planes 3, 2, 1 and 0, each ceil(width / 8) bytes
 // with the leftmost pixel in bit 7. Pixels outside the page read as 0 and are not written.
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/graphics.h"
 
@@ -29,6 +31,17 @@ Extent ExtentOf(int x1, int y1, int x2, int y2) {
   e.valid = e.width <= kMaxSide && e.height <= kMaxSide;
   return e;
 }
+
+// For a plane byte, its eight bits as the low bits of eight bytes, the leftmost pixel (bit 7)
+// in the lowest byte.
+constexpr std::array<uint64_t, 256> kSpread = [] {
+  std::array<uint64_t, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    for (int i = 0; i < 8; ++i)
+      table[static_cast<size_t>(b)] |= uint64_t{(b >> (7 - i)) & 1u} << (8 * i);
+  }
+  return table;
+}();
 
 bool OnPage(int64_t x, int64_t y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
@@ -71,6 +84,56 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* buffer) {
 
 // Only the rows that land on the page are read, so a picture partly off the page never
 // needs the bytes of its hidden rows.
+namespace {
+
+// Colours of the eight pixels of byte `group` of an image row, the leftmost in the lowest byte:
+// each plane byte spreads to one bit of the eight colour bytes.
+uint64_t GroupColors(const uint8_t* row, int64_t slice, int64_t group) {
+  return kSpread[row[3 * slice + group]] | kSpread[row[2 * slice + group]] << 1 |
+         kSpread[row[slice + group]] << 2 | kSpread[row[group]] << 3;
+}
+
+// Puts image columns [col_from, col_to) of rows [row_from, row_to) with the page pixel of
+// column c at target row + c: whole bytes of eight pixels at once, the ends pixel by pixel.
+template <bool kXor>
+void PutRows(uint8_t* page, int64_t x, int64_t y, const uint8_t* buffer, int64_t slice,
+             int64_t col_from, int64_t col_to, int64_t row_from, int64_t row_to) {
+  const int64_t whole_from = (col_from + 7) / 8; // the bytes that lie wholly inside
+  const int64_t whole_to = col_to / 8;
+  auto put_part = [](uint8_t* target, uint64_t colors, int64_t from, int64_t to) {
+    for (int64_t col = from; col < to; ++col) {
+      const auto color = static_cast<uint8_t>(colors >> (8 * (col & 7)));
+      target[col] = kXor ? target[col] ^ color : color;
+    }
+  };
+  for (int64_t row = row_from; row < row_to; ++row) {
+    const uint8_t* in = buffer + 4 + row * 4 * slice;
+    uint8_t* target = page + (y + row) * kScreenWidth + x; // indexed by image column
+    if (whole_from > whole_to) {                           // within one byte
+      put_part(target, GroupColors(in, slice, col_from / 8), col_from, col_to);
+      continue;
+    }
+    if (col_from < whole_from * 8) {
+      put_part(target, GroupColors(in, slice, col_from / 8), col_from, whole_from * 8);
+    }
+    for (int64_t group = whole_from; group < whole_to; ++group) {
+      uint64_t pixels = GroupColors(in, slice, group);
+      uint8_t* at = target + group * 8;
+      if (kXor) {
+        uint64_t was = 0;
+        std::memcpy(&was, at, 8);
+        pixels ^= was;
+      }
+      std::memcpy(at, &pixels, 8);
+    }
+    if (whole_to * 8 < col_to) {
+      put_part(target, GroupColors(in, slice, whole_to), whole_to * 8, col_to);
+    }
+  }
+}
+
+} // namespace
+
 void PutImage(int x, int y, const uint8_t* buffer, int mode) {
   if (buffer == nullptr) return;
   const int64_t width = int64_t{buffer[0] | (buffer[1] << 8)} + 1;
@@ -82,18 +145,11 @@ void PutImage(int x, int y, const uint8_t* buffer, int mode) {
   const int64_t row_to = std::min<int64_t>(height, kScreenHeight - int64_t{y});
   if (col_from >= col_to || row_from >= row_to) return;
   uint8_t* page = graphics_internal::DrawingPage();
-  for (int64_t row = row_from; row < row_to; ++row) {
-    const uint8_t* in = buffer + 4 + row * 4 * slice;
-    uint8_t* target = page + (y + row) * kScreenWidth; // indexed by x + col, on the page
-    for (int64_t col = col_from; col < col_to; ++col) {
-      const int shift = 7 - static_cast<int>(col & 7);
-      uint8_t color = 0;
-      for (int plane = 0; plane < 4; ++plane) {
-        color |= static_cast<uint8_t>(((in[(3 - plane) * slice + col / 8] >> shift) & 1) << plane);
-      }
-      uint8_t& pixel = target[x + col];
-      pixel = mode == XORPut ? pixel ^ color : color;
-    }
+  graphics_internal::TouchRect(y + row_from, y + row_to - 1, x + col_from, x + col_to - 1);
+  if (mode == XORPut) {
+    PutRows<true>(page, x, y, buffer, slice, col_from, col_to, row_from, row_to);
+  } else {
+    PutRows<false>(page, x, y, buffer, slice, col_from, col_to, row_from, row_to);
   }
   graphics_internal::Drew(static_cast<uint32_t>((col_to - col_from) * (row_to - row_from)), true);
 }

@@ -165,6 +165,7 @@ uint32_t DrawBitmapText(const Placement& place, std::string_view s, uint8_t colo
         int64_t y = place.Y(u, r);
         if (x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight) {
           page[y * kScreenWidth + x] = color;
+          graphics_internal::Touch(y, x, x);
         }
       }
     }

@@ -32,7 +32,12 @@ static struct HostLink {
   bool display_changed = true;
   bool presented_once = false;
   uint64_t last_present_us = 0;
-  std::vector<uint32_t> frame;
+  PresentedFrame presented;
+  std::vector<ScreenRect> changed;
+  // A press the program has not yet answered with drawing, and whether it has drawn since:
+  // the present that shows that answer need not wait for the next refresh.
+  bool press_unanswered = false;
+  bool press_answered = false;
   bool in_wait = false;
   bool drew_since_poll = false; // a loop that draws between reads is not idle
   void reset() {
@@ -71,9 +76,14 @@ bool Pump(bool& held_back) {
     Expand(event);
   bool applied = false;
   while (!link.pending.empty()) {
-    if (!ApplyHostEvent(link.pending.front())) {
+    const HostEvent& next = link.pending.front();
+    if (!ApplyHostEvent(next)) {
       held_back = true;
       break;
+    }
+    if (next.kind == HostEventKind::KeyDown ||
+        (next.kind == HostEventKind::MouseButtons && next.buttons != 0)) {
+      link.press_unanswered = true;
     }
     link.pending.pop_front();
     applied = true;
@@ -85,6 +95,7 @@ bool Pump(bool& held_back) {
 // an idle wait ends then, so the change is shown at the start of the next refresh.
 uint32_t MicrosUntilPresentDue() {
   if (!link.display_changed || !link.presented_once || !GraphicsActive()) return UINT32_MAX;
+  if (link.press_answered) return 0;
   uint64_t since = link.backend->MonotonicMicros() - link.last_present_us;
   return since >= kRefreshUs ? 0 : static_cast<uint32_t>(kRefreshUs - since);
 }
@@ -136,7 +147,12 @@ void PollHost(PollKind kind) {
   } else if (link.idle_reads > kBusyReads) {
     wait_us = kShortWaitUs;
   }
-  link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
+  wait_us = std::min(wait_us, MicrosUntilPresentDue());
+  // Time spent idle pays what drawing still owes: the drawing is long done by then, and a
+  // debt left over from earlier must not hold up the drawing that answers the next press.
+  const uint64_t paid = uint64_t{wait_us} * 8;
+  link.owed_eighths -= std::min(link.owed_eighths, paid);
+  link.backend->WaitForEvent(wait_us);
 }
 
 namespace {
@@ -145,6 +161,7 @@ namespace {
 void Charge(uint64_t eighths) {
   if (link.backend == nullptr) return;
   link.drew_since_poll = true;
+  if (link.press_unanswered) link.press_answered = true;
   link.owed_eighths += eighths;
   if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
     uint64_t us = link.owed_eighths / 8;
@@ -170,13 +187,17 @@ void MarkDisplayChanged() {
 void PresentIfDue() {
   if (link.backend == nullptr || !link.display_changed || !GraphicsActive()) return;
   uint64_t now = link.backend->MonotonicMicros();
-  if (link.presented_once && now - link.last_present_us < kRefreshUs) return;
-  link.frame.resize(size_t{kScreenWidth} * kScreenHeight);
-  ComposeFrame(link.frame.data(), MousePointerVisible(), MousePointerX(), MousePointerY());
-  link.backend->Present(link.frame.data());
+  if (link.presented_once && now - link.last_present_us < kRefreshUs && !link.press_answered) {
+    return;
+  }
+  UpdateFrame(link.presented, MousePointerVisible(), MousePointerX(), MousePointerY(),
+              link.changed);
   link.display_changed = false;
+  if (link.changed.empty()) return; // drawn over with the same pixels: nothing to show
+  link.backend->Present(link.presented.pixels.data(), link.changed);
   link.presented_once = true;
   link.last_present_us = now;
+  if (link.press_answered) link.press_unanswered = link.press_answered = false;
 }
 
 void WaitMicros(uint64_t us) {

@@ -38,7 +38,10 @@ void ChargeSpan(uint32_t pixels);
 
 // The shown picture changed (drawing on the visual page, palette, pointer).
 void MarkDisplayChanged();
-// Presents now if anything shown changed and a display refresh has passed since the last.
+// Presents now if anything shown changed and a display refresh has passed since the last,
+// or at once when the program has drawn in answer to a key or button press it was given:
+// a press is shown without waiting for the refresh after the pointer moved. Only the
+// rectangles that changed are composed and handed to the backend.
 void PresentIfDue();
 // Waits for the given time, applying host events meanwhile (Delay and cost waits).
 void WaitMicros(uint64_t us);

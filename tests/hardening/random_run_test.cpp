@@ -477,6 +477,7 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
   while (elapsed < total_seconds && state.first_failure.empty()) {
     ScriptOptions options;
     options.root = drive.root.string();
+    options.verify_presents = true;
     ScriptBackend script(options);
     state.script = &script;
     script.At(0).Check([] { main_loop.PassStartHook = OnPassStart; });
@@ -504,6 +505,10 @@ TEST_P(RandomRun, KeepsEveryInvariantForMinutes) {
       WritePng(std::string(std::getenv("KELTA_RANDOM_SHOTS")) + "/stuck-" +
                    std::to_string(GetParam()) + "-" + std::to_string(runs) + ".png",
                CaptureScreen(true));
+    }
+    if (script.PresentMismatches() != 0) {
+      Note("run " + std::to_string(runs) + ": " + std::to_string(script.PresentMismatches()) +
+           " presented frames differed from the picture");
     }
     if (code != 0) {
       Note("run " + std::to_string(runs) + " did not quit: exit code " + std::to_string(code) +

@@ -1,6 +1,7 @@
 // The software VGA: inclusive figures, XOR figures that toggle each pixel once, clipping of
 // any coordinates, fills, the planar image layout, the palette pipeline, text boxes and the
 // main screen's text layout, and the shown frame with its pointer.
+#include <array>
 #include <climits>
 #include <functional>
 #include <string>
@@ -306,6 +307,52 @@ TEST_F(GraphicsTest, ImageSizeTable) {
   EXPECT_EQ(ImageSize(INT_MIN, 0, INT_MAX, 0), 0u); // the header cannot hold it
 }
 
+// Widths around the eight-pixel bytes of the layout, and places that cut an image at every
+// side of the page, in both modes, against the source pixel by pixel.
+TEST_F(GraphicsTest, ImagesComeBackPixelForPixelWhereverTheyArePut) {
+  struct Case {
+    int width, x, y;
+  };
+  for (const Case c : {Case{1, 10, 10},
+                       {7, 3, 3},
+                       {8, 8, 0},
+                       {9, 1, 1},
+                       {17, -3, 5},
+                       {57, -13, 470},
+                       {57, 600, -60},
+                       {24, -8, 0},
+                       {640, 0, 2},
+                       {640, 5, 2}}) {
+    ClearDevice();
+    const int height = 9;
+    for (int row = 0; row < height; ++row) {
+      for (int col = 0; col < c.width; ++col)
+        PutPixel(col, row, (col * 7 + row * 3) % 16);
+    }
+    std::vector<uint8_t> image(ImageSize(0, 0, c.width - 1, height - 1));
+    GetImage(0, 0, c.width - 1, height - 1, image.data());
+    for (int mode : {CopyPut, XORPut}) {
+      SetFillStyle(LtBkSlashFill, 5);
+      Bar(0, 0, 639, 479);
+      const auto before = Snapshot();
+      PutImage(c.x, c.y, image.data(), mode);
+      for (int py = 0; py < kScreenHeight; ++py) {
+        for (int px = 0; px < kScreenWidth; ++px) {
+          const int col = px - c.x, row = py - c.y;
+          const uint8_t was = before[static_cast<size_t>(py) * kScreenWidth + px];
+          int want = was;
+          if (col >= 0 && col < c.width && row >= 0 && row < height) {
+            const int source = (col * 7 + row * 3) % 16;
+            want = mode == XORPut ? (was ^ source) : source;
+          }
+          ASSERT_EQ(GetPixel(px, py), want) << "width " << c.width << " at " << c.x << "," << c.y
+                                            << " mode " << mode << ", pixel " << px << "," << py;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(GraphicsTest, ImagesUseThePlanarLayout) {
   for (int i = 0; i < 10; ++i) {
     PutPixel(3 + i, 5, i);
@@ -442,6 +489,42 @@ TEST_F(GraphicsTest, PointerIsDrawnOverTheFrameOnly) {
   EXPECT_EQ(at(636, 476), 0x000000u);
   ComposeFrame(frame.data(), false, 100, 50);
   EXPECT_EQ(at(101, 53), 0x0000AAu);
+}
+
+// A present composes only what changed: each step names the rectangles it must report, and
+// the kept frame must always equal the picture composed whole.
+TEST_F(GraphicsTest, FrameUpdatesReportJustWhatChanged) {
+  PresentedFrame frame;
+  std::vector<ScreenRect> changed;
+  auto update = [&](bool pointer, int px, int py) {
+    UpdateFrame(frame, pointer, px, py, changed);
+    std::vector<uint32_t> whole(size_t{kScreenWidth} * kScreenHeight);
+    ComposeFrame(whole.data(), pointer, px, py);
+    EXPECT_TRUE(frame.pixels == whole);
+    std::vector<std::array<int, 4>> rects;
+    for (const ScreenRect& r : changed)
+      rects.push_back({r.x, r.y, r.width, r.height});
+    return rects;
+  };
+  using Rects = std::vector<std::array<int, 4>>;
+  EXPECT_EQ(update(false, 0, 0), (Rects{{0, 0, kScreenWidth, kScreenHeight}})); // the first
+  EXPECT_EQ(update(false, 0, 0), Rects{});
+  PutPixel(7, 9, 14);
+  PutPixel(3, 10, 2);
+  EXPECT_EQ(update(false, 0, 0), (Rects{{3, 9, 5, 2}})); // rows that follow make one
+  PutPixel(7, 9, 14);                                    // the same colour again
+  SetFillStyle(SolidFill, 0);
+  Bar(100, 100, 200, 110); // black on black
+  EXPECT_EQ(update(false, 0, 0), Rects{});
+  EXPECT_EQ(update(true, 630, 470), (Rects{{630, 470, 10, 10}})); // the pointer, clipped
+  EXPECT_EQ(update(true, 631, 470), (Rects{{630, 470, 10, 10}})); // the old place and the new
+  SetActivePage(1);
+  PutPixel(50, 60, 4);                                        // not shown
+  EXPECT_EQ(update(false, 0, 0), (Rects{{631, 470, 9, 10}})); // only the pointer went
+  SetVisualPage(1);
+  EXPECT_EQ(update(false, 0, 0), (Rects{{3, 9, 5, 2}, {50, 60, 1, 1}}));
+  SetRGBPalette(0, 63, 0, 0);
+  EXPECT_EQ(update(false, 0, 0), (Rects{{0, 0, kScreenWidth, kScreenHeight}}));
 }
 
 TEST_F(GraphicsTest, WildCoordinatesAreClipped) {

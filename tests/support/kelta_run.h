@@ -35,7 +35,9 @@ class KeltaHost final : public Backend {
 
   bool OpenDisplay() override { return script_.OpenDisplay(); }
   void CloseDisplay() override { script_.CloseDisplay(); }
-  void Present(const uint32_t* frame) override { script_.Present(frame); }
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+    script_.Present(frame, changed);
+  }
   bool PollEvent(HostEvent& event) override {
     if (!InStartUp()) return script_.PollEvent(event);
     if (!key_sent_ && startup_us_ >= kIntroKeyUs) {

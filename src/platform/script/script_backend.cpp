@@ -176,9 +176,17 @@ void ScriptBackend::CloseDisplay() {
   display_open_ = false;
 }
 
-void ScriptBackend::Present(const uint32_t* frame) {
-  last_frame_.assign(frame, frame + size_t{kScreenWidth} * kScreenHeight);
+void ScriptBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
+  last_frame_.resize(size_t{kScreenWidth} * kScreenHeight);
+  for (const ScreenRect& rect : changed) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const size_t at =
+          size_t{static_cast<unsigned>(y)} * kScreenWidth + static_cast<unsigned>(rect.x);
+      std::copy(frame + at, frame + at + rect.width, last_frame_.begin() + static_cast<long>(at));
+    }
+  }
   ++presents_;
+  if (options_.verify_presents && last_frame_ != CaptureScreen(true)) ++present_mismatches_;
 }
 
 void ScriptBackend::RunChecksDue() {

@@ -26,6 +26,9 @@ struct ScriptOptions {
   bool has_display = true;
   bool has_mouse = true;
   uint32_t poll_cost_us = 10; // virtual time each empty poll takes
+  // Compare every presented frame, as built from its changed rectangles, with the whole
+  // picture composed afresh (costly; for the long random runs).
+  bool verify_presents = false;
 };
 
 class ScriptBackend : public Backend {
@@ -55,6 +58,7 @@ class ScriptBackend : public Backend {
   // ---- What the run produced. ----
   const std::vector<uint32_t>& LastFrame() const { return last_frame_; }
   int Presents() const { return presents_; }
+  int PresentMismatches() const { return present_mismatches_; } // with verify_presents
   const std::vector<std::string>& TextLines() const { return text_; }
   const std::vector<std::string>& ProgramsRun() const { return programs_; }
   const std::string& Root() const { return options_.root; }
@@ -68,7 +72,7 @@ class ScriptBackend : public Backend {
   // ---- Backend ----
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Present(const uint32_t* frame) override;
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override;
   bool PollEvent(HostEvent& event) override;
   void WaitForEvent(uint32_t timeout_us) override;
   uint64_t MonotonicMicros() override { return now_us_; }
@@ -103,7 +107,8 @@ class ScriptBackend : public Backend {
   bool display_open_ = false;
   int pointer_x_ = 320;
   int pointer_y_ = 240;
-  std::vector<uint32_t> last_frame_;
+  std::vector<uint32_t> last_frame_; // built from the changed rectangles, as a window is
+  int present_mismatches_ = 0;
   int presents_ = 0;
   std::vector<std::string> text_;
   std::vector<std::string> programs_;

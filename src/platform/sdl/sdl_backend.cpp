@@ -1,5 +1,7 @@
-// The SDL2 window backend. It presents through SDL's software renderer: without a GPU the
-// OpenGL path runs on dozens of rasteriser threads and keeps a core busy even when idle.
+// The SDL2 window backend. It draws into the window's own surface and hands the window system
+// only the rectangles that changed: without a GPU the OpenGL path runs on dozens of rasteriser
+// threads and keeps a core busy even when idle, and a whole-window upload at every refresh of
+// an animation costs more than the animation.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -238,8 +240,7 @@ SdlBackend::SdlBackend() : last_frame_(static_cast<size_t>(kScreenWidth) * kScre
 }
 
 SdlBackend::~SdlBackend() {
-  if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (source_ != nullptr) SDL_FreeSurface(source_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (video_ready_) SDL_Quit();
   RestoreSignalHandlers();
@@ -253,10 +254,8 @@ bool SdlBackend::OpenDisplay() {
     // would make a machine without a display look like one with. An explicit
     // SDL_VIDEODRIVER in the environment still takes precedence.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, VideoDrivers().c_str());
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // ours turn signals into Close
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");       // ours turn signals into Close
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // a plain surface, not a renderer's
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     // The window's own close event is the one Close; no second one through SDL_QUIT.
@@ -295,19 +294,16 @@ bool SdlBackend::CreateWindow() {
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (renderer_ != nullptr) {
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
+  if (source_ == nullptr) {
+    source_ = SDL_CreateRGBSurfaceWithFormatFrom(last_frame_.data(), kScreenWidth, kScreenHeight,
+                                                 32, kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
-  if (texture_ == nullptr) {
-    if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (source_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     SDL_DestroyWindow(window_);
-    renderer_ = nullptr;
     window_ = nullptr;
     return false;
   }
-  SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+  SDL_SetSurfaceBlendMode(source_, SDL_BLENDMODE_NONE);
   SDL_SysWMinfo info;
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
@@ -323,9 +319,42 @@ void SdlBackend::CloseDisplay() {
   x11_touched_ = true;
 }
 
-void SdlBackend::Present(const uint32_t* frame) {
-  std::copy(frame, frame + last_frame_.size(), last_frame_.begin());
-  Redraw();
+void SdlBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
+  for (const ScreenRect& rect : changed) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(rect.x);
+      std::copy(frame + at, frame + at + rect.width, last_frame_.begin() + static_cast<long>(at));
+    }
+  }
+  if (!shown_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  x11_touched_ = true;
+  if (surface == nullptr) return;
+  const Letterbox box = CurrentLetterbox();
+  const int scale = box.width / kScreenWidth;
+  // A new surface (after a resize) or a picture shrunk by a fraction is drawn whole.
+  if (surface != drawn_surface_ || box.x != drawn_box_.x || box.y != drawn_box_.y ||
+      box.width != drawn_box_.width || scale < 1 || box.width != kScreenWidth * scale ||
+      box.height != kScreenHeight * scale) {
+    Redraw();
+    return;
+  }
+  std::vector<SDL_Rect>& targets = present_rects_;
+  targets.clear();
+  for (const ScreenRect& rect : changed) {
+    SDL_Rect from = {rect.x, rect.y, rect.width, rect.height};
+    SDL_Rect to = {box.x + rect.x * scale, box.y + rect.y * scale, rect.width * scale,
+                   rect.height * scale};
+    targets.push_back(to);
+    if (scale == 1) {
+      SDL_BlitSurface(source_, &from, surface, &to);
+    } else {
+      SDL_BlitScaled(source_, &from, surface, &to);
+    }
+  }
+  if (!targets.empty()) {
+    SDL_UpdateWindowSurfaceRects(window_, targets.data(), static_cast<int>(targets.size()));
+  }
 }
 
 Letterbox SdlBackend::CurrentLetterbox() {
@@ -336,15 +365,17 @@ Letterbox SdlBackend::CurrentLetterbox() {
 }
 
 void SdlBackend::Redraw() {
-  if (!shown_ || renderer_ == nullptr) return;
+  if (!shown_ || window_ == nullptr) return;
   x11_touched_ = true;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
   const Letterbox box = CurrentLetterbox();
-  SDL_UpdateTexture(texture_, nullptr, last_frame_.data(), kScreenWidth * 4);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_Rect target = {box.x, box.y, box.width, box.height};
-  SDL_RenderCopy(renderer_, texture_, nullptr, &target);
-  SDL_RenderPresent(renderer_);
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect target = {box.x, box.y, box.width, box.height};
+  SDL_BlitScaled(source_, nullptr, surface, &target);
+  SDL_UpdateWindowSurface(window_);
+  drawn_surface_ = surface;
+  drawn_box_ = box;
 }
 
 // ---- Input ----
@@ -376,13 +407,15 @@ void SdlBackend::WaitForEvent(uint32_t timeout_us) {
     if (timeout_us > 0) nanosleep(&pause, nullptr);
     return;
   }
-  const int timeout_ms = static_cast<int>(std::min<uint32_t>((timeout_us + 999) / 1000, INT_MAX));
-  if (timeout_ms == 0) {
+  if (timeout_us == 0) {
     Pump();
     TakeQueuedEvent();
     return;
   }
   if (x11_fd_ < 0) {
+    // SDL waits in whole milliseconds: the nearest, so that a paced wait neither overshoots
+    // by most of one nor spins (the caller waits again for what is left).
+    const int timeout_ms = static_cast<int>(std::max<uint32_t>(1, (timeout_us + 500) / 1000));
     SDL_Event sdl_event;
     const bool woken = SDL_WaitEventTimeout(&sdl_event, timeout_ms) == 1;
     last_pump_us_ = MonotonicMicros(); // the wait fetched everything there was
@@ -396,8 +429,12 @@ void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   // from it is left unprocessed: after a pump, with no X11 call since.
   if (x11_touched_ || MonotonicMicros() - last_pump_us_ >= kPumpIntervalUs) Pump();
   if (TakeQueuedEvent()) return;
+  // To the microsecond: drawing pays its cost in waits of about a millisecond, and rounding
+  // each up to whole milliseconds would run every animation at half its speed.
   pollfd connection = {x11_fd_, POLLIN, 0};
-  const int ready = poll(&connection, 1, timeout_ms);
+  const timespec timeout = {static_cast<time_t>(timeout_us / 1000000),
+                            static_cast<long>(timeout_us % 1000000) * 1000};
+  const int ready = ppoll(&connection, 1, &timeout, nullptr);
   if (ready > 0) {
     Pump();
     TakeQueuedEvent();
@@ -439,10 +476,6 @@ void SdlBackend::Translate(const SDL_Event& event) {
     default:
       break;
     }
-    break;
-  case SDL_RENDER_TARGETS_RESET:
-  case SDL_RENDER_DEVICE_RESET:
-    Redraw();
     break;
   case SDL_KEYDOWN:
   case SDL_KEYUP:

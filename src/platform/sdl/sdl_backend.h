@@ -15,8 +15,8 @@
 #include "platform/code_page_437.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 union SDL_Event;
 
 namespace kelta {
@@ -49,7 +49,7 @@ class SdlBackend : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Present(const uint32_t* frame) override;
+  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override;
 
   bool PollEvent(HostEvent& event) override;
   void WaitForEvent(uint32_t timeout_us) override;
@@ -83,8 +83,10 @@ class SdlBackend : public Backend {
   bool video_ready_ = false;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Surface* source_ = nullptr;        // last_frame_ as a surface to blit from
+  SDL_Surface* drawn_surface_ = nullptr; // the window surface last drawn whole
+  Letterbox drawn_box_;
+  std::vector<SDL_Rect> present_rects_;
   int x11_fd_ = -1;          // the X11 connection, waited on directly
   bool x11_touched_ = false; // an X11 call since the last pump may have read events
   std::vector<uint32_t> last_frame_;

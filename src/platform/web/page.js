@@ -267,9 +267,10 @@ var KeltaPage = (function () {
     el.text.hidden = false;
   }
 
-  function present(rgba) {
+  // The whole frame is kept; only the rectangle that changed is drawn again.
+  function present(rgba, x, y, width, height) {
     image.data.set(rgba);
-    context.putImageData(image, 0, 0);
+    context.putImageData(image, 0, 0, x, y, width, height);
   }
 
   function writeText(bytes) {

@@ -35,8 +35,8 @@ constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they st
 // clang-format off
 EM_JS(int, kelta_page_open_display, (), { return KeltaPage.openDisplay() ? 1 : 0; });
 EM_JS(void, kelta_page_close_display, (), { KeltaPage.closeDisplay(); });
-EM_JS(void, kelta_page_present, (const uint8_t* rgba), {
-  KeltaPage.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4));
+EM_JS(void, kelta_page_present, (const uint8_t* rgba, int x, int y, int width, int height), {
+  KeltaPage.present(HEAPU8.subarray(rgba, rgba + 640 * 480 * 4), x, y, width, height);
 });
 EM_JS(int, kelta_page_take_event, (int32_t* out), {
   const event = KeltaPage.takeEvent();
@@ -64,15 +64,26 @@ void WebBackend::CloseDisplay() {
   kelta_page_close_display();
 }
 
-void WebBackend::Present(const uint32_t* frame) {
+void WebBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
+  if (changed.empty()) return;
   uint8_t* out = rgba_.data();
-  for (size_t i = 0; i < static_cast<size_t>(kScreenWidth) * kScreenHeight; ++i) {
-    const uint32_t pixel = frame[i];
-    out[4 * i] = static_cast<uint8_t>(pixel >> 16);
-    out[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
-    out[4 * i + 2] = static_cast<uint8_t>(pixel);
+  int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
+  for (const ScreenRect& rect : changed) {
+    for (int y = rect.y; y < rect.y + rect.height; ++y) {
+      for (int x = rect.x; x < rect.x + rect.width; ++x) {
+        const size_t i = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
+        const uint32_t pixel = frame[i];
+        out[4 * i] = static_cast<uint8_t>(pixel >> 16);
+        out[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
+        out[4 * i + 2] = static_cast<uint8_t>(pixel);
+      }
+    }
+    left = std::min(left, rect.x);
+    top = std::min(top, rect.y);
+    right = std::max(right, rect.x + rect.width);
+    bottom = std::max(bottom, rect.y + rect.height);
   }
-  kelta_page_present(out);
+  kelta_page_present(out, left, top, right - left, bottom - top);
   presented_since_wait_ = true;
 }
 
