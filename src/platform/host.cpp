@@ -20,9 +20,12 @@ namespace {
 constexpr uint32_t kBusyReads = 48;      // reads in a row before idle waits begin
 constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
-constexpr uint32_t kLongWaitUs = 4000;           // well inside one display refresh
-constexpr uint64_t kRefreshUs = 16'667;          // at most one present per display refresh
-constexpr uint64_t kOwedLimitEighths = 8 * 1000; // drawing cost owed before it is waited out
+constexpr uint32_t kLongWaitUs = 4000;  // well inside one display refresh
+constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refresh
+// Drawing cost owed before it is waited out: half a refresh. The program's clock moves in
+// 55 ms ticks and the screen in 16.7 ms refreshes, so waiting in smaller pieces shows nothing
+// more, and a thousand wake-ups a second cost more than the animation that causes them.
+constexpr uint64_t kOwedLimitEighths = 8 * 8000;
 
 static struct HostLink {
   Backend* backend = nullptr;
@@ -123,7 +126,9 @@ void ResetMachine() {
 
 void PumpHostEvents() {
   bool held_back = false;
-  Pump(held_back);
+  // What arrives here (a flush of the keyboard, say) is news too: the reads that follow
+  // must not go on waiting as if nothing had happened.
+  if (Pump(held_back) || held_back) link.idle_reads = 0;
 }
 
 void PollHost(PollKind kind) {
@@ -211,7 +216,8 @@ void WaitMicros(uint64_t us) {
     uint64_t elapsed = link.backend->MonotonicMicros() - start;
     if (elapsed >= us) break;
     uint64_t left = us - elapsed;
-    uint32_t wait_us = static_cast<uint32_t>(left < kLongWaitUs ? left : kLongWaitUs);
+    // The host wait ends early for input, so the whole rest can be waited in one go.
+    uint32_t wait_us = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
     link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
   }
   if (outer) link.in_wait = false;

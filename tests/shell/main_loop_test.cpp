@@ -40,6 +40,21 @@ TEST(MainLoop, StartsWithABlankWhiteIconInBothViews) {
   EXPECT_EQ(MouseDriverHideCounter(), 0);
 }
 
+// After a long idle spell the loop waits between its reads; a key that the pass's own
+// keyboard flush takes in must still be answered on that pass, not after a wait per read.
+TEST(MainLoop, AKeyAfterALongIdleSpellIsAnsweredAtOnce) {
+  // Presses a few milliseconds apart land in the waits of different reads of the pass.
+  for (double at = 3.0; at < 3.02; at += 0.0013) {
+    ScriptBackend script;
+    script.At(at).Key(scan::F1 + 1, 0.05); // F2
+    script.At(at + 0.002).Check([at] {
+      EXPECT_EQ(PagePixel(0, 524, 71), 1) << "pen colour box, press at " << at;
+    });
+    script.EndAt(at + 0.2);
+    RunKelta(script);
+  }
+}
+
 TEST(MainLoop, HeldLeftButtonPaintsOnceAndDoesNotRedrawAPaintedCell) {
   ScriptBackend script;
   script.At(0.5).Move(CellX(3), CellY(4)).Buttons(1);
