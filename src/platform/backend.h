@@ -56,6 +56,8 @@ class Backend {
   // A finished frame: kScreenWidth x kScreenHeight pixels, 0x00RRGGBB, row by row, and
   // the rectangles of it that differ from the frame presented before (the whole screen for
   // the first frame after OpenDisplay). A backend may take only those, or the whole frame.
+  // The frame's storage is the host's and stays readable for as long as the host runs (to
+  // draw the window again after it was covered or resized).
   virtual void Present(const uint32_t* frame, std::span<const ScreenRect> changed) = 0;
 
   // Input and time. PollEvent takes the next host event, if one is there. WaitForEvent

@@ -88,7 +88,8 @@ namespace {
 
 // Colours of the eight pixels of byte `group` of an image row, the leftmost in the lowest byte:
 // each plane byte spreads to one bit of the eight colour bytes.
-uint64_t GroupColors(const uint8_t* row, int64_t slice, int64_t group) {
+[[gnu::always_inline]] inline uint64_t GroupColors(const uint8_t* row, int64_t slice,
+                                                   int64_t group) {
   return kSpread[row[3 * slice + group]] | kSpread[row[2 * slice + group]] << 1 |
          kSpread[row[slice + group]] << 2 | kSpread[row[group]] << 3;
 }

@@ -27,6 +27,10 @@ constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refre
 // more, and a thousand wake-ups a second cost more than the animation that causes them.
 constexpr uint64_t kOwedLimitEighths = 8 * 8000;
 
+// The frame as last presented. Apart from the link, so that a reset never frees it: a window
+// may draw from it again at any time.
+static PresentedFrame presented;
+
 static struct HostLink {
   Backend* backend = nullptr;
   std::deque<HostEvent> pending;
@@ -35,7 +39,6 @@ static struct HostLink {
   bool display_changed = true;
   bool presented_once = false;
   uint64_t last_present_us = 0;
-  PresentedFrame presented;
   std::vector<ScreenRect> changed;
   // A press the program has not yet answered with drawing, and whether it has drawn since:
   // the present that shows that answer need not wait for the next refresh.
@@ -47,6 +50,7 @@ static struct HostLink {
     Backend* keep = backend;
     *this = {};
     backend = keep;
+    presented.valid = false;
   }
 } link = {};
 
@@ -195,11 +199,10 @@ void PresentIfDue() {
   if (link.presented_once && now - link.last_present_us < kRefreshUs && !link.press_answered) {
     return;
   }
-  UpdateFrame(link.presented, MousePointerVisible(), MousePointerX(), MousePointerY(),
-              link.changed);
+  UpdateFrame(presented, MousePointerVisible(), MousePointerX(), MousePointerY(), link.changed);
   link.display_changed = false;
   if (link.changed.empty()) return; // drawn over with the same pixels: nothing to show
-  link.backend->Present(link.presented.pixels.data(), link.changed);
+  link.backend->Present(presented.pixels.data(), link.changed);
   link.presented_once = true;
   link.last_present_us = now;
   if (link.press_answered) link.press_unanswered = link.press_answered = false;

@@ -235,7 +235,7 @@ Letterbox LetterboxFor(int window_width, int window_height) {
   return box;
 }
 
-SdlBackend::SdlBackend() : last_frame_(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0) {
+SdlBackend::SdlBackend() {
   InstallSignalHandlers();
 }
 
@@ -264,7 +264,7 @@ bool SdlBackend::OpenDisplay() {
     video_ready_ = true;
   }
   if (window_ == nullptr && !CreateWindow()) return false;
-  std::fill(last_frame_.begin(), last_frame_.end(), 0u);
+  shown_frame_ = nullptr; // black until the first frame
   x11_touched_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
@@ -295,8 +295,10 @@ bool SdlBackend::CreateWindow() {
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
   if (source_ == nullptr) {
-    source_ = SDL_CreateRGBSurfaceWithFormatFrom(last_frame_.data(), kScreenWidth, kScreenHeight,
-                                                 32, kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
+    // Points at the frame being shown; it has none of its own.
+    static uint32_t placeholder = 0;
+    source_ = SDL_CreateRGBSurfaceWithFormatFrom(&placeholder, kScreenWidth, kScreenHeight, 32,
+                                                 kScreenWidth * 4, SDL_PIXELFORMAT_RGB888);
   }
   if (source_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     SDL_DestroyWindow(window_);
@@ -320,12 +322,8 @@ void SdlBackend::CloseDisplay() {
 }
 
 void SdlBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
-  for (const ScreenRect& rect : changed) {
-    for (int y = rect.y; y < rect.y + rect.height; ++y) {
-      const size_t at = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(rect.x);
-      std::copy(frame + at, frame + at + rect.width, last_frame_.begin() + static_cast<long>(at));
-    }
-  }
+  shown_frame_ = frame; // stays valid: the host keeps it for as long as it runs
+  source_->pixels = const_cast<uint32_t*>(frame);
   if (!shown_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   x11_touched_ = true;
@@ -371,8 +369,11 @@ void SdlBackend::Redraw() {
   if (surface == nullptr) return;
   const Letterbox box = CurrentLetterbox();
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_Rect target = {box.x, box.y, box.width, box.height};
-  SDL_BlitScaled(source_, nullptr, surface, &target);
+  if (shown_frame_ != nullptr) {
+    source_->pixels = const_cast<uint32_t*>(shown_frame_);
+    SDL_Rect target = {box.x, box.y, box.width, box.height};
+    SDL_BlitScaled(source_, nullptr, surface, &target);
+  }
   SDL_UpdateWindowSurface(window_);
   drawn_surface_ = surface;
   drawn_box_ = box;

@@ -83,13 +83,13 @@ class SdlBackend : public Backend {
   bool video_ready_ = false;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* source_ = nullptr;        // last_frame_ as a surface to blit from
+  SDL_Surface* source_ = nullptr;        // the shown frame as a surface to blit from
   SDL_Surface* drawn_surface_ = nullptr; // the window surface last drawn whole
   Letterbox drawn_box_;
   std::vector<SDL_Rect> present_rects_;
-  int x11_fd_ = -1;          // the X11 connection, waited on directly
-  bool x11_touched_ = false; // an X11 call since the last pump may have read events
-  std::vector<uint32_t> last_frame_;
+  int x11_fd_ = -1;                       // the X11 connection, waited on directly
+  bool x11_touched_ = false;              // an X11 call since the last pump may have read events
+  const uint32_t* shown_frame_ = nullptr; // the last frame presented, kept by the host
 
   // Host events translated but not yet taken; one SDL event may give several.
   std::deque<HostEvent> pending_;
