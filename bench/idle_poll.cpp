@@ -109,9 +109,9 @@ int IdlePoll(int argc, char** argv) {
 // the effect is a colour at one pixel, checked in the frame itself.
 class TimedSdlBackend : public SdlBackend {
  public:
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     SdlBackend::Present(frame, changed);
-    if (awaiting_ && frame[kProbeY * kScreenWidth + kProbeX] == expected_) {
+    if (awaiting_ && frame.At(kProbeX, kProbeY) == expected_) {
       samples_.push_back(MonotonicMicros() - press_us_);
       awaiting_ = false;
     }

@@ -39,7 +39,7 @@ class FirstFrameBackend : public SdlBackend {
   FirstFrameBackend(std::string own, uint64_t launch_ns)
       : own_(std::move(own)), launch_ns_(launch_ns) {}
   std::string OwnExecutable() override { return own_; }
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     SdlBackend::Present(frame, changed);
     const double ms = static_cast<double>(RealtimeNanos() - launch_ns_) / 1e6;
     std::printf("start-up to first frame, real window: %.0f ms (goal < 300 ms)\n", ms);
@@ -64,14 +64,14 @@ class PenBoxLatencyBackend : public SdlBackend {
  public:
   explicit PenBoxLatencyBackend(std::string own) : own_(std::move(own)) {}
   std::string OwnExecutable() override { return own_; }
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     SdlBackend::Present(frame, changed);
     // Presses count from the editor's first pass on (not the key that ends the intro).
     if (LastPressMicros() != seen_press_) {
       seen_press_ = LastPressMicros();
       awaiting_ = editor_running;
     }
-    const uint32_t probe = frame[kProbeY * kScreenWidth + kProbeX];
+    const uint32_t probe = frame.At(kProbeX, kProbeY);
     if (awaiting_ && probe != last_probe_ && last_probe_ != kUnset) {
       samples_.push_back(MonotonicMicros() - seen_press_);
       last_sample_press_ = seen_press_;

@@ -5,6 +5,8 @@
 // host is one more implementation of it and touches no program logic.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -22,6 +24,19 @@ struct ScreenRect {
   int y = 0;
   int width = 0;
   int height = 0;
+};
+
+// A shown picture as the display sees it: a colour index a pixel, the 16 of the palette and
+// the mouse pointer's black and white, and the colour each index shows.
+constexpr uint8_t kPointerBlack = 16;
+constexpr uint8_t kPointerWhite = 17;
+constexpr size_t kFrameColors = 18;
+struct Frame {
+  const uint8_t* indexes = nullptr;            // kScreenWidth x kScreenHeight, row by row
+  std::array<uint32_t, kFrameColors> colors{}; // 0x00RRGGBB
+  uint32_t At(int x, int y) const {
+    return colors[indexes[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)]];
+  }
 };
 
 enum class HostEventKind : uint8_t {
@@ -53,12 +68,12 @@ class Backend {
   // Graphics display. OpenDisplay answers false when there is no 640 x 480 display to be had.
   virtual bool OpenDisplay() = 0;
   virtual void CloseDisplay() = 0;
-  // A finished frame: kScreenWidth x kScreenHeight pixels, 0x00RRGGBB, row by row, and
-  // the rectangles of it that differ from the frame presented before (the whole screen for
-  // the first frame after OpenDisplay). A backend may take only those, or the whole frame.
-  // The frame's storage is the host's and stays readable for as long as the host runs (to
-  // draw the window again after it was covered or resized).
-  virtual void Present(const uint32_t* frame, std::span<const ScreenRect> changed) = 0;
+  // A finished frame and the rectangles of it that differ from the frame presented before
+  // (the whole screen for the first frame after OpenDisplay, or when a colour changed). A
+  // backend may take only those, or the whole frame. The indexes' storage is the host's and
+  // stays readable for as long as the host runs (to draw the window again after it was
+  // covered or resized).
+  virtual void Present(const Frame& frame, std::span<const ScreenRect> changed) = 0;
 
   // Input and time. PollEvent takes the next host event, if one is there. WaitForEvent
   // sleeps until an event may be there or timeout_us has passed; a scripted host advances

@@ -115,8 +115,8 @@ void ComposeFrame(uint32_t* frame, bool with_pointer, int pointer_x, int pointer
 // A frame as last presented, kept so that the next present composes and uploads only what
 // changed since: the colour indexes it was made from, the colours and where the pointer was.
 struct PresentedFrame {
-  std::vector<uint32_t> pixels; // 0x00RRGGBB, row by row
-  std::vector<uint8_t> indexes;
+  std::vector<uint8_t> shown;   // the frame's indexes: the page's, and the pointer over them
+  std::vector<uint8_t> indexes; // the page's alone
   std::array<uint32_t, 16> colors = {};
   bool pointer = false;
   int pointer_x = 0;
@@ -124,11 +124,13 @@ struct PresentedFrame {
   uint32_t opening = 0; // which opening of the display it was shown in
   int page = -1;        // the page it was composed from, -1 for none
   bool valid = false;
+  Frame View() const; // what a backend is handed
 };
 // Brings `frame` up to date with the shown picture and the pointer and sets `changed` to
 // the rectangles that differ from before, top to bottom (the whole screen the first time).
+// `take_touched` false leaves what drawing touched for the presenter (a picture made aside).
 void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int pointer_y,
-                 std::vector<ScreenRect>& changed);
+                 std::vector<ScreenRect>& changed, bool take_touched = true);
 
 // Power-on state: text mode, nothing registered, pages clear, default palette.
 void ResetGraphics();

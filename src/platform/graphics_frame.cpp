@@ -39,8 +39,9 @@ void PointerSpan(int y, int px, int py, int& from, int& to) {
   to = static_cast<int>(right);
 }
 
-// Draws the pointer's part of screen row y into that row's pixels, within columns [from, to).
-void DrawPointerRow(uint32_t* row_pixels, int y, int px, int py, int from, int to) {
+// Draws the pointer's part of screen row y into that row of the frame's indexes, within
+// columns [from, to).
+void DrawPointerRow(uint8_t* row_indexes, int y, int px, int py, int from, int to) {
   int left = 0, right = 0;
   PointerSpan(y, px, py, left, right);
   left = std::max(left, from);
@@ -48,8 +49,8 @@ void DrawPointerRow(uint32_t* row_pixels, int y, int px, int py, int from, int t
   const char* shape = left < right ? kPointer[static_cast<size_t>(y - py)] : "";
   for (int x = left; x < right; ++x) {
     const char cell = shape[x - px];
-    if (cell == 'X') row_pixels[x] = 0x000000;
-    if (cell == 'o') row_pixels[x] = 0xFFFFFF;
+    if (cell == 'X') row_indexes[x] = kPointerBlack;
+    if (cell == 'o') row_indexes[x] = kPointerWhite;
   }
 }
 
@@ -84,19 +85,26 @@ int ShownPage(std::array<uint32_t, 16>& colors) {
 
 } // namespace
 
+Frame PresentedFrame::View() const {
+  Frame frame;
+  frame.indexes = shown.data();
+  std::copy(colors.begin(), colors.end(), frame.colors.begin());
+  frame.colors[kPointerBlack] = 0x000000;
+  frame.colors[kPointerWhite] = 0xFFFFFF;
+  return frame;
+}
+
 void ComposeFrame(uint32_t* frame, bool with_pointer, int pointer_x, int pointer_y) {
-  std::array<uint32_t, 16> colors{};
-  const uint8_t* indexes = PageData(ShownPage(colors));
+  PresentedFrame whole;
+  std::vector<ScreenRect> changed;
+  UpdateFrame(whole, with_pointer, pointer_x, pointer_y, changed, false);
+  const Frame view = whole.View();
   for (size_t i = 0; i < kPagePixels; ++i)
-    frame[i] = colors[indexes[i] & 15];
-  if (!with_pointer) return;
-  for (int y = 0; y < kHeight; ++y)
-    DrawPointerRow(frame + size_t{static_cast<unsigned>(y)} * kWidth, y, pointer_x, pointer_y, 0,
-                   kWidth);
+    frame[i] = view.colors[view.indexes[i]];
 }
 
 void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int pointer_y,
-                 std::vector<ScreenRect>& changed) {
+                 std::vector<ScreenRect>& changed, bool take_touched) {
   changed.clear();
   std::array<uint32_t, 16> colors{};
   const int page = ShownPage(colors);
@@ -105,10 +113,10 @@ void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int po
                    colors != frame.colors;
   // The same page as last time: only the columns drawing touched since need a look.
   graphics_internal::TouchedRows* touched =
-      page >= 0 && page == frame.page ? &graphics_internal::Touched(page) : nullptr;
+      take_touched && page >= 0 && page == frame.page ? &graphics_internal::Touched(page) : nullptr;
   const bool pointer_moved =
       frame.pointer != with_pointer || frame.pointer_x != pointer_x || frame.pointer_y != pointer_y;
-  frame.pixels.resize(kPagePixels);
+  frame.shown.resize(kPagePixels);
   frame.indexes.resize(kPagePixels);
 
   for (int y = 0; y < kHeight; ++y) {
@@ -143,9 +151,9 @@ void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int po
     if (from >= to) continue;
 
     std::memcpy(was + from, now + from, static_cast<size_t>(to - from));
-    uint32_t* out = frame.pixels.data() + at;
+    uint8_t* out = frame.shown.data() + at;
     for (int x = from; x < to; ++x)
-      out[x] = colors[now[x] & 15];
+      out[x] = now[x] & 15;
     if (with_pointer) DrawPointerRow(out, y, pointer_x, pointer_y, from, to);
 
     // Rows that follow each other make one rectangle, as wide as all of them together.
@@ -161,7 +169,7 @@ void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int po
     }
   }
 
-  if (page >= 0) graphics_internal::Touched(page).fill({});
+  if (take_touched && page >= 0) graphics_internal::Touched(page).fill({});
   frame.page = page;
   frame.colors = colors;
   frame.pointer = with_pointer;

@@ -202,7 +202,7 @@ void PresentIfDue() {
   UpdateFrame(presented, MousePointerVisible(), MousePointerX(), MousePointerY(), link.changed);
   link.display_changed = false;
   if (link.changed.empty()) return; // drawn over with the same pixels: nothing to show
-  link.backend->Present(presented.pixels.data(), link.changed);
+  link.backend->Present(presented.View(), link.changed);
   link.presented_once = true;
   link.last_present_us = now;
   if (link.press_answered) link.press_unanswered = link.press_answered = false;

@@ -32,7 +32,7 @@ class FakeHost : public Backend {
 
   bool OpenDisplay() override { return false; }
   void CloseDisplay() override {}
-  void Present(const uint32_t*, std::span<const ScreenRect>) override {}
+  void Present(const Frame&, std::span<const ScreenRect>) override {}
   bool PollEvent(HostEvent&) override { return false; }
   void WaitForEvent(uint32_t) override {}
   uint64_t MonotonicMicros() override { return 0; }

@@ -500,7 +500,11 @@ TEST_F(GraphicsTest, FrameUpdatesReportJustWhatChanged) {
     UpdateFrame(frame, pointer, px, py, changed);
     std::vector<uint32_t> whole(size_t{kScreenWidth} * kScreenHeight);
     ComposeFrame(whole.data(), pointer, px, py);
-    EXPECT_TRUE(frame.pixels == whole);
+    const Frame view = frame.View();
+    std::vector<uint32_t> shown(whole.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+      shown[i] = view.colors[view.indexes[i]];
+    EXPECT_TRUE(shown == whole);
     std::vector<std::array<int, 4>> rects;
     for (const ScreenRect& r : changed)
       rects.push_back({r.x, r.y, r.width, r.height});

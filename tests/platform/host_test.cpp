@@ -19,7 +19,7 @@ constexpr uint64_t kRefreshUs = 16'667;
 class PresentTimes : public ScriptBackend {
  public:
   std::vector<uint64_t> at;
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     at.push_back(NowMicros());
     ScriptBackend::Present(frame, changed);
   }

@@ -232,8 +232,8 @@ class FrameWatch : public ScriptBackend {
   int x = 0, y = 0;
   uint32_t rgb = 0;
   bool seen = false;
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
-    if (frame[y * kScreenWidth + x] == rgb) seen = true;
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
+    if (frame.At(x, y) == rgb) seen = true;
     ScriptBackend::Present(frame, changed);
   }
 };

@@ -35,7 +35,7 @@ class KeltaHost final : public Backend {
 
   bool OpenDisplay() override { return script_.OpenDisplay(); }
   void CloseDisplay() override { script_.CloseDisplay(); }
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override {
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     script_.Present(frame, changed);
   }
   bool PollEvent(HostEvent& event) override {

@@ -176,13 +176,13 @@ void ScriptBackend::CloseDisplay() {
   display_open_ = false;
 }
 
-void ScriptBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
+void ScriptBackend::Present(const Frame& frame, std::span<const ScreenRect> changed) {
   last_frame_.resize(size_t{kScreenWidth} * kScreenHeight);
   for (const ScreenRect& rect : changed) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
-      const size_t at =
-          size_t{static_cast<unsigned>(y)} * kScreenWidth + static_cast<unsigned>(rect.x);
-      std::copy(frame + at, frame + at + rect.width, last_frame_.begin() + static_cast<long>(at));
+      for (int x = rect.x; x < rect.x + rect.width; ++x)
+        last_frame_[size_t{static_cast<unsigned>(y)} * kScreenWidth + static_cast<unsigned>(x)] =
+            frame.At(x, y);
     }
   }
   ++presents_;

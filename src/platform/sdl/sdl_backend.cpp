@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 #include "platform/local_time.h"
@@ -264,7 +266,7 @@ bool SdlBackend::OpenDisplay() {
     video_ready_ = true;
   }
   if (window_ == nullptr && !CreateWindow()) return false;
-  shown_frame_ = nullptr; // black until the first frame
+  have_frame_ = false; // black until the first frame
   x11_touched_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
@@ -321,34 +323,28 @@ void SdlBackend::CloseDisplay() {
   x11_touched_ = true;
 }
 
-void SdlBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
-  shown_frame_ = frame; // stays valid: the host keeps it for as long as it runs
-  source_->pixels = const_cast<uint32_t*>(frame);
+void SdlBackend::Present(const Frame& frame, std::span<const ScreenRect> changed) {
+  shown_frame_ = frame; // its indexes stay valid: the host keeps them for as long as it runs
+  have_frame_ = true;
   if (!shown_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   x11_touched_ = true;
   if (surface == nullptr) return;
   const Letterbox box = CurrentLetterbox();
   const int scale = box.width / kScreenWidth;
-  // A new surface (after a resize) or a picture shrunk by a fraction is drawn whole.
+  // A new surface (after a resize), a picture shrunk by a fraction or a surface of another
+  // pixel size is drawn whole.
   if (surface != drawn_surface_ || box.x != drawn_box_.x || box.y != drawn_box_.y ||
-      box.width != drawn_box_.width || scale < 1 || box.width != kScreenWidth * scale ||
-      box.height != kScreenHeight * scale) {
+      box.width != drawn_box_.width || !DrawsDirectly(surface, box)) {
     Redraw();
     return;
   }
   std::vector<SDL_Rect>& targets = present_rects_;
   targets.clear();
   for (const ScreenRect& rect : changed) {
-    SDL_Rect from = {rect.x, rect.y, rect.width, rect.height};
-    SDL_Rect to = {box.x + rect.x * scale, box.y + rect.y * scale, rect.width * scale,
-                   rect.height * scale};
-    targets.push_back(to);
-    if (scale == 1) {
-      SDL_BlitSurface(source_, &from, surface, &to);
-    } else {
-      SDL_BlitScaled(source_, &from, surface, &to);
-    }
+    DrawDirectly(surface, box, rect);
+    targets.push_back(
+        {box.x + rect.x * scale, box.y + rect.y * scale, rect.width * scale, rect.height * scale});
   }
   if (!targets.empty()) {
     SDL_UpdateWindowSurfaceRects(window_, targets.data(), static_cast<int>(targets.size()));
@@ -362,6 +358,45 @@ Letterbox SdlBackend::CurrentLetterbox() {
   return LetterboxFor(width, height);
 }
 
+// The picture can be written straight into the window's pixels: four bytes a pixel, a whole
+// scale, and the letterboxed picture inside the surface.
+bool SdlBackend::DrawsDirectly(const SDL_Surface* surface, const Letterbox& box) {
+  const int scale = box.width / kScreenWidth;
+  return surface->format->BytesPerPixel == 4 && !SDL_MUSTLOCK(surface) && scale >= 1 &&
+         box.width == kScreenWidth * scale && box.height == kScreenHeight * scale && box.x >= 0 &&
+         box.y >= 0 && box.x + box.width <= surface->w && box.y + box.height <= surface->h;
+}
+
+// One rectangle of the shown frame into the window's pixels: each colour index looked up
+// once a row, each pixel repeated scale x scale times.
+void SdlBackend::DrawDirectly(SDL_Surface* surface, const Letterbox& box, const ScreenRect& rect) {
+  const int scale = box.width / kScreenWidth;
+  std::array<uint32_t, kFrameColors> native{};
+  for (size_t i = 0; i < kFrameColors; ++i) {
+    const uint32_t rgb = shown_frame_.colors[i];
+    native[i] = SDL_MapRGB(surface->format, static_cast<uint8_t>(rgb >> 16),
+                           static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  }
+  auto* pixels = static_cast<uint8_t*>(surface->pixels);
+  const size_t row_bytes = static_cast<size_t>(rect.width) * static_cast<size_t>(scale) * 4;
+  for (int y = rect.y; y < rect.y + rect.height; ++y) {
+    const uint8_t* in = shown_frame_.indexes + static_cast<size_t>(y) * kScreenWidth + rect.x;
+    const int top = box.y + y * scale;
+    auto* first = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(top) * surface->pitch) +
+                  box.x + rect.x * scale;
+    uint32_t* out = first;
+    for (int x = 0; x < rect.width; ++x) {
+      const uint32_t value = native[in[x]];
+      for (int k = 0; k < scale; ++k)
+        *out++ = value;
+    }
+    for (int k = 1; k < scale; ++k)
+      std::memcpy(pixels + static_cast<size_t>(top + k) * surface->pitch +
+                      static_cast<size_t>(box.x + rect.x * scale) * 4,
+                  first, row_bytes);
+  }
+}
+
 void SdlBackend::Redraw() {
   if (!shown_ || window_ == nullptr) return;
   x11_touched_ = true;
@@ -369,8 +404,14 @@ void SdlBackend::Redraw() {
   if (surface == nullptr) return;
   const Letterbox box = CurrentLetterbox();
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  if (shown_frame_ != nullptr) {
-    source_->pixels = const_cast<uint32_t*>(shown_frame_);
+  if (have_frame_ && DrawsDirectly(surface, box)) {
+    DrawDirectly(surface, box, {0, 0, kScreenWidth, kScreenHeight});
+  } else if (have_frame_) {
+    // Any other surface: the frame in colours, scaled by SDL.
+    converted_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    for (size_t i = 0; i < converted_.size(); ++i)
+      converted_[i] = shown_frame_.colors[shown_frame_.indexes[i]];
+    source_->pixels = converted_.data();
     SDL_Rect target = {box.x, box.y, box.width, box.height};
     SDL_BlitScaled(source_, nullptr, surface, &target);
   }

@@ -49,7 +49,7 @@ class SdlBackend : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override;
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override;
 
   bool PollEvent(HostEvent& event) override;
   void WaitForEvent(uint32_t timeout_us) override;
@@ -71,6 +71,8 @@ class SdlBackend : public Backend {
  private:
   bool CreateWindow();
   void Redraw();
+  static bool DrawsDirectly(const SDL_Surface* surface, const Letterbox& box);
+  void DrawDirectly(SDL_Surface* surface, const Letterbox& box, const ScreenRect& rect);
   Letterbox CurrentLetterbox();
   void Pump();            // window system -> SDL's queue
   bool TakeQueuedEvent(); // from SDL's queue, translated into pending_
@@ -83,13 +85,15 @@ class SdlBackend : public Backend {
   bool video_ready_ = false;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* source_ = nullptr;        // the shown frame as a surface to blit from
+  SDL_Surface* source_ = nullptr; // converted_ as a surface, for windows not drawn directly
+  std::vector<uint32_t> converted_;
   SDL_Surface* drawn_surface_ = nullptr; // the window surface last drawn whole
   Letterbox drawn_box_;
   std::vector<SDL_Rect> present_rects_;
-  int x11_fd_ = -1;                       // the X11 connection, waited on directly
-  bool x11_touched_ = false;              // an X11 call since the last pump may have read events
-  const uint32_t* shown_frame_ = nullptr; // the last frame presented, kept by the host
+  int x11_fd_ = -1;          // the X11 connection, waited on directly
+  bool x11_touched_ = false; // an X11 call since the last pump may have read events
+  Frame shown_frame_;        // the last frame presented; its indexes are kept by the host
+  bool have_frame_ = false;
 
   // Host events translated but not yet taken; one SDL event may give several.
   std::deque<HostEvent> pending_;

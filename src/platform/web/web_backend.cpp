@@ -64,7 +64,7 @@ void WebBackend::CloseDisplay() {
   kelta_page_close_display();
 }
 
-void WebBackend::Present(const uint32_t* frame, std::span<const ScreenRect> changed) {
+void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed) {
   if (changed.empty()) return;
   uint8_t* out = rgba_.data();
   int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
@@ -72,7 +72,7 @@ void WebBackend::Present(const uint32_t* frame, std::span<const ScreenRect> chan
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       for (int x = rect.x; x < rect.x + rect.width; ++x) {
         const size_t i = static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x);
-        const uint32_t pixel = frame[i];
+        const uint32_t pixel = frame.colors[frame.indexes[i]];
         out[4 * i] = static_cast<uint8_t>(pixel >> 16);
         out[4 * i + 1] = static_cast<uint8_t>(pixel >> 8);
         out[4 * i + 2] = static_cast<uint8_t>(pixel);

@@ -26,7 +26,7 @@ class WebBackend : public Backend {
 
   bool OpenDisplay() override;
   void CloseDisplay() override;
-  void Present(const uint32_t* frame, std::span<const ScreenRect> changed) override;
+  void Present(const Frame& frame, std::span<const ScreenRect> changed) override;
 
   bool PollEvent(HostEvent& event) override;
   void WaitForEvent(uint32_t timeout_us) override;
