@@ -135,7 +135,7 @@ struct Figures {
 Figures figures;
 
 // Virtual time a drawing takes, with what it still owes the clock paid: a drawing is charged
-// once more than about 1 ms is owed, so a short one is measured over many.
+// once more than about 8 ms is owed, so a short one is measured over many.
 template <typename Draw> double VirtualMs(int times, Draw draw) {
   const uint64_t start = figures.script->NowMicros();
   for (int i = 0; i < times; ++i)

@@ -471,8 +471,8 @@ void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   // from it is left unprocessed: after a pump, with no X11 call since.
   if (x11_touched_ || MonotonicMicros() - last_pump_us_ >= kPumpIntervalUs) Pump();
   if (TakeQueuedEvent()) return;
-  // To the microsecond: drawing pays its cost in waits of about a millisecond, and rounding
-  // each up to whole milliseconds would run every animation at half its speed.
+  // To the microsecond: drawing pays its cost in waits of a few milliseconds, and rounding
+  // each up to whole milliseconds would slow every animation down.
   pollfd connection = {x11_fd_, POLLIN, 0};
   const timespec timeout = {static_cast<time_t>(timeout_us / 1000000),
                             static_cast<long>(timeout_us % 1000000) * 1000};
