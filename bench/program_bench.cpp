@@ -148,8 +148,8 @@ void MeasureAtPassStart() {
   figures.last_pass_us = figures.script->NowMicros();
   if (figures.measured) return;
   figures.measured = true;
-  figures.cell_ms = VirtualMs(200, [](int i) {
-    SetCell(static_cast<uint8_t>(1 + i % 32), static_cast<uint8_t>(1 + i / 32),
+  figures.cell_ms = VirtualMs(2000, [](int i) {
+    SetCell(static_cast<uint8_t>(1 + i % 32), static_cast<uint8_t>(1 + i / 32 % 32),
             static_cast<uint8_t>(i % 15));
   });
   figures.canvas_ms = VirtualMs(10, [](int) { RedrawCells(1, 1, 32, 32); });
