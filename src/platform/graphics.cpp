@@ -694,6 +694,7 @@ void ColorRegister(int reg, uint8_t& red, uint8_t& green, uint8_t& blue) {
 void ResetGraphics() {
   graphics.reset();
   ResetSettings();
+  graphics_internal::ResetImageCache();
 }
 
 } // namespace kelta

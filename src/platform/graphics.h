@@ -145,6 +145,7 @@ void Drew(uint32_t pixels, bool spans);
 // A one-pixel line in colour, replacing, clipped; answers how many pixels it set. No cost.
 uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t color);
 void ResetTextSettings();
+void ResetImageCache();     // forgets the images kept decoded
 uint32_t DisplayOpenings(); // grows by one whenever the display is opened
 // Columns [from, to) of a row that drawing may have changed; from >= to: none.
 struct TouchedRow {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/graphics.h"
 
@@ -133,7 +134,79 @@ void PutRows(uint8_t* page, int64_t x, int64_t y, const uint8_t* buffer, int64_t
   }
 }
 
+// An animation puts the same few images again and again. Each image that lies wholly on the
+// page is kept decoded, one colour byte a pixel, together with the planar bytes it came from:
+// while those bytes are unchanged, its rows are copied instead of decoded again.
+struct DecodedImage {
+  const uint8_t* source = nullptr;
+  std::vector<uint8_t> planar; // the image's bytes when it was decoded
+  std::vector<uint8_t> colors; // width x height
+  uint64_t used = 0;
+};
+constexpr size_t kMostDecodedBytes = 1 << 16; // larger images are decoded at every put
+static struct ImageCache {
+  std::array<DecodedImage, 8> images;
+  uint64_t uses = 0;
+  void reset() { *this = {}; }
+} image_cache = {};
+
+const DecodedImage& Decoded(const uint8_t* buffer, size_t bytes, int64_t width, int64_t height,
+                            int64_t slice) {
+  DecodedImage* entry = &image_cache.images[0];
+  for (DecodedImage& image : image_cache.images) {
+    if (image.source == buffer) {
+      entry = &image;
+      break;
+    }
+    if (image.used < entry->used) entry = &image;
+  }
+  entry->used = ++image_cache.uses;
+  if (entry->source == buffer && entry->planar.size() == bytes &&
+      std::memcmp(entry->planar.data(), buffer, bytes) == 0) {
+    return *entry;
+  }
+  entry->source = buffer;
+  entry->planar.assign(buffer, buffer + bytes);
+  entry->colors.assign(static_cast<size_t>(width * height + 8), 0); // room for a last group
+  for (int64_t row = 0; row < height; ++row) {
+    const uint8_t* in = buffer + 4 + row * 4 * slice;
+    uint8_t* out = entry->colors.data() + row * width;
+    for (int64_t group = 0; group < slice; ++group) {
+      const uint64_t pixels = GroupColors(in, slice, group);
+      std::memcpy(out + group * 8, &pixels, 8); // the next row's start is written again
+    }
+  }
+  return *entry;
+}
+
+template <bool kXor>
+void PutDecoded(uint8_t* page, int64_t x, int64_t y, const DecodedImage& image, int64_t width,
+                int64_t height) {
+  for (int64_t row = 0; row < height; ++row) {
+    const uint8_t* in = image.colors.data() + row * width;
+    uint8_t* target = page + (y + row) * kScreenWidth + x;
+    if (!kXor) {
+      std::memcpy(target, in, static_cast<size_t>(width));
+      continue;
+    }
+    int64_t col = 0;
+    for (; col + 8 <= width; col += 8) {
+      uint64_t a = 0, b = 0;
+      std::memcpy(&a, target + col, 8);
+      std::memcpy(&b, in + col, 8);
+      a ^= b;
+      std::memcpy(target + col, &a, 8);
+    }
+    for (; col < width; ++col)
+      target[col] ^= in[col];
+  }
+}
+
 } // namespace
+
+void graphics_internal::ResetImageCache() {
+  image_cache.reset();
+}
 
 void PutImage(int x, int y, const uint8_t* buffer, int mode) {
   if (buffer == nullptr) return;
@@ -147,7 +220,16 @@ void PutImage(int x, int y, const uint8_t* buffer, int mode) {
   if (col_from >= col_to || row_from >= row_to) return;
   uint8_t* page = graphics_internal::DrawingPage();
   graphics_internal::TouchRect(y + row_from, y + row_to - 1, x + col_from, x + col_to - 1);
-  if (mode == XORPut) {
+  const auto bytes = static_cast<size_t>(4 + 4 * slice * height);
+  const bool whole = col_from == 0 && col_to == width && row_from == 0 && row_to == height;
+  if (whole && bytes <= kMostDecodedBytes) {
+    const DecodedImage& image = Decoded(buffer, bytes, width, height, slice);
+    if (mode == XORPut) {
+      PutDecoded<true>(page, x, y, image, width, height);
+    } else {
+      PutDecoded<false>(page, x, y, image, width, height);
+    }
+  } else if (mode == XORPut) {
     PutRows<true>(page, x, y, buffer, slice, col_from, col_to, row_from, row_to);
   } else {
     PutRows<false>(page, x, y, buffer, slice, col_from, col_to, row_from, row_to);

@@ -353,6 +353,32 @@ TEST_F(GraphicsTest, ImagesComeBackPixelForPixelWhereverTheyArePut) {
   }
 }
 
+// An animation puts one buffer again and again; whatever was put before, a put shows the
+// buffer's bytes as they are now, after a change of one pixel or of the image's size.
+TEST_F(GraphicsTest, ABufferChangedBetweenPutsIsPutAsItIsNow) {
+  for (int col = 0; col < 20; ++col)
+    PutPixel(col, 0, col % 16);
+  std::vector<uint8_t> image(ImageSize(0, 0, 19, 1));
+  GetImage(0, 0, 19, 1, image.data());
+  PutImage(100, 100, image.data(), CopyPut);
+  ASSERT_EQ(GetPixel(100 + 3, 100), 3);
+
+  image[4 + 3 * 3] ^= 0x10; // plane 0 of pixel 3 in row 0
+  PutImage(100, 100, image.data(), CopyPut);
+  EXPECT_EQ(GetPixel(100 + 3, 100), 2);
+  PutImage(100, 100, image.data(), XORPut);
+  PutImage(100, 100, image.data(), XORPut);
+  EXPECT_EQ(GetPixel(100 + 3, 100), 2) << "two XOR puts leave the page as it was";
+
+  GetImage(0, 0, 9, 0, image.data()); // the same buffer, now ten pixels by one
+  SetFillStyle(SolidFill, 0);
+  Bar(100, 100, 130, 101);
+  PutImage(100, 100, image.data(), CopyPut);
+  EXPECT_EQ(GetPixel(100 + 9, 100), 9);
+  EXPECT_EQ(GetPixel(100 + 10, 100), 0);
+  EXPECT_EQ(GetPixel(100 + 3, 101), 0);
+}
+
 TEST_F(GraphicsTest, ImagesUseThePlanarLayout) {
   for (int i = 0; i < 10; ++i) {
     PutPixel(3 + i, 5, i);
