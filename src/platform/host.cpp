@@ -25,7 +25,9 @@ constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refre
 // Drawing cost owed before it is waited out: half a refresh. The program's clock moves in
 // 55 ms ticks and the screen in 16.7 ms refreshes, so waiting in smaller pieces shows nothing
 // more, and a thousand wake-ups a second cost more than the animation that causes them.
-constexpr uint64_t kOwedLimitEighths = 8 * 8000;
+// A wait that reaches the present ends there and leaves the rest owed, so that a drawing
+// loop wakes twice a refresh, not three times.
+constexpr uint64_t kOwedLimitEighths = 8 * kRefreshUs / 2;
 
 // The frame as last presented. Apart from the link, so that a reset never frees it: a window
 // may draw from it again at any time.
@@ -39,6 +41,7 @@ static struct HostLink {
   bool display_changed = true;
   bool presented_once = false;
   uint64_t last_present_us = 0;
+  uint64_t presents = 0;
   std::vector<ScreenRect> changed;
   // A press the program has not yet answered with drawing, and whether it has drawn since:
   // the present that shows that answer need not wait for the next refresh.
@@ -172,12 +175,25 @@ void Charge(uint64_t eighths) {
   link.drew_since_poll = true;
   if (link.press_unanswered) link.press_answered = true;
   link.owed_eighths += eighths;
-  if (link.owed_eighths > kOwedLimitEighths && !link.in_wait) {
-    uint64_t us = link.owed_eighths / 8;
-    link.owed_eighths = 0;
+  if (link.owed_eighths <= kOwedLimitEighths || link.in_wait) return;
+  PresentIfDue();
+  link.in_wait = true;
+  const uint64_t start = link.backend->MonotonicMicros();
+  const uint64_t presents = link.presents;
+  for (;;) {
+    PumpHostEvents();
     PresentIfDue();
-    WaitMicros(us);
+    const uint64_t paid = (link.backend->MonotonicMicros() - start) * 8;
+    if (paid >= link.owed_eighths || link.presents != presents) {
+      link.owed_eighths -= std::min(link.owed_eighths, paid);
+      break;
+    }
+    const uint64_t left_us = (link.owed_eighths - paid + 7) / 8;
+    // The host wait ends early for input, so the whole rest can be waited in one go.
+    const auto wait_us = static_cast<uint32_t>(std::min<uint64_t>(left_us, UINT32_MAX));
+    link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
   }
+  link.in_wait = false;
 }
 
 } // namespace
@@ -205,6 +221,7 @@ void PresentIfDue() {
   link.backend->Present(presented.View(), link.changed);
   link.presented_once = true;
   link.last_present_us = now;
+  ++link.presents;
   if (link.press_answered) link.press_unanswered = link.press_answered = false;
 }
 
