@@ -19,6 +19,11 @@ constexpr uint64_t kRefreshUs = 16'667;
 class PresentTimes : public ScriptBackend {
  public:
   std::vector<uint64_t> at;
+  int waits = 0;
+  void WaitForEvent(uint32_t timeout_us) override {
+    ++waits;
+    ScriptBackend::WaitForEvent(timeout_us);
+  }
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     at.push_back(NowMicros());
     ScriptBackend::Present(frame, changed);
@@ -63,6 +68,33 @@ TEST(Presenting, DrawingWaitsForTheRefreshButTheAnswerToAPressDoesNot) {
       }
     });
   }
+}
+
+// Drawing without pause (an animation) takes the time its cost says, however the waits fall
+// against the presents, is shown once a refresh, and wakes up about twice a refresh.
+TEST(Presenting, ADrawingLoopRunsAtItsCostShownOnceARefresh) {
+  PresentTimes script;
+  script.EndAt(5);
+  RunScripted(script, [&] {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    SetFillStyle(SolidFill, 4);
+    PollUntilPresent(script);
+    const uint64_t start = script.NowMicros();
+    const size_t presents = script.at.size();
+    script.waits = 0;
+    for (int i = 0; i < 1000; ++i) {
+      SetFillStyle(SolidFill, 1 + i % 15);
+      Bar(0, 0, 639, 9); // 6,400 pixels in spans: 0.8 ms
+    }
+    const uint64_t took = script.NowMicros() - start;
+    EXPECT_GE(took, 790'000u);
+    EXPECT_LT(took, 820'000u);
+    const size_t shown = script.at.size() - presents;
+    EXPECT_GE(shown, 46u);
+    EXPECT_LE(shown, 49u);
+    EXPECT_LE(script.waits, static_cast<int>(2 * shown + 2));
+  });
 }
 
 } // namespace
