@@ -134,8 +134,9 @@ struct Figures {
 };
 Figures figures;
 
-// Virtual time a drawing takes, with what it still owes the clock paid: a drawing is charged
-// once more than about 8 ms is owed, so a short one is measured over many.
+// Virtual time a drawing takes: its cost is waited out once more than a refresh's worth
+// (16.7 ms) is owed, so a short one is measured over many, enough for what is left owed at
+// the end not to matter.
 template <typename Draw> double VirtualMs(int times, Draw draw) {
   const uint64_t start = figures.script->NowMicros();
   for (int i = 0; i < times; ++i)
@@ -148,7 +149,7 @@ void MeasureAtPassStart() {
   figures.last_pass_us = figures.script->NowMicros();
   if (figures.measured) return;
   figures.measured = true;
-  figures.cell_ms = VirtualMs(2000, [](int i) {
+  figures.cell_ms = VirtualMs(20000, [](int i) {
     SetCell(static_cast<uint8_t>(1 + i % 32), static_cast<uint8_t>(1 + i / 32 % 32),
             static_cast<uint8_t>(i % 15));
   });

@@ -22,12 +22,11 @@ constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
 constexpr uint32_t kLongWaitUs = 4000;  // well inside one display refresh
 constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refresh
-// Drawing cost owed before it is waited out: half a refresh. The program's clock moves in
-// 55 ms ticks and the screen in 16.7 ms refreshes, so waiting in smaller pieces shows nothing
-// more, and a thousand wake-ups a second cost more than the animation that causes them.
-// A wait that reaches the present ends there and leaves the rest owed, so that a drawing
-// loop wakes twice a refresh, not three times.
-constexpr uint64_t kOwedLimitEighths = 8 * kRefreshUs / 2;
+// Drawing cost owed before it is waited out: a refresh. The screen shows at most one picture
+// a refresh, so waiting in smaller pieces shows nothing more, and each wake-up costs more CPU
+// than the drawing that causes it. A wait that reaches the present ends there and leaves the
+// rest owed, so that a drawing loop wakes once a refresh, just to present.
+constexpr uint64_t kOwedLimitEighths = 8 * kRefreshUs;
 
 // The frame as last presented. Apart from the link, so that a reset never frees it: a window
 // may draw from it again at any time.

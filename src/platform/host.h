@@ -32,7 +32,8 @@ void PollHost(PollKind kind);
 void PumpHostEvents();
 
 // Drawing cost: pixel-by-pixel work costs about 1 us a pixel, span work about 1 us per 8
-// pixels. Once more than about 8 ms is owed the picture is presented and the time waited out.
+// pixels. Once more than a display refresh (16.7 ms) is owed the picture is presented and
+// the time waited out.
 void ChargePixels(uint32_t pixels);
 void ChargeSpan(uint32_t pixels);
 

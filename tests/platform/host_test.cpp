@@ -70,8 +70,9 @@ TEST(Presenting, DrawingWaitsForTheRefreshButTheAnswerToAPressDoesNot) {
   }
 }
 
-// Drawing without pause (an animation) takes the time its cost says, however the waits fall
-// against the presents, is shown once a refresh, and wakes up about twice a refresh.
+// Drawing without pause (an animation) takes the time its cost says (less what is still owed
+// at its end, at most a refresh), however the waits fall against the presents, is shown once
+// a refresh, and wakes up about once a refresh.
 TEST(Presenting, ADrawingLoopRunsAtItsCostShownOnceARefresh) {
   PresentTimes script;
   script.EndAt(5);
@@ -88,12 +89,12 @@ TEST(Presenting, ADrawingLoopRunsAtItsCostShownOnceARefresh) {
       Bar(0, 0, 639, 9); // 6,400 pixels in spans: 0.8 ms
     }
     const uint64_t took = script.NowMicros() - start;
-    EXPECT_GE(took, 790'000u);
+    EXPECT_GE(took, 800'000u - kRefreshUs);
     EXPECT_LT(took, 820'000u);
     const size_t shown = script.at.size() - presents;
     EXPECT_GE(shown, 46u);
     EXPECT_LE(shown, 49u);
-    EXPECT_LE(script.waits, static_cast<int>(2 * shown + 2));
+    EXPECT_LE(script.waits, static_cast<int>(shown + 2));
   });
 }
 
