@@ -52,23 +52,36 @@ cat "$KELTA_TMP/stdout"
 # PickPoint (the rectangle tool waiting for its first corner, the pointer off the canvas so
 # that its paced keyboard step runs) and the file selector. CPU from the kernel's account of
 # the process (its own figure would disturb what it measures); peak memory from its VmHWM.
-cpu_ticks() {
+# The kernel's account of the time on a CPU, in nanoseconds, summed over the threads; from
+# the 10 ms ticks of utime and stime where the kernel keeps no schedstat.
+cpu_ns() {
+  local total=0 found=0 task on_cpu rest
+  for task in /proc/"$1"/task/*; do
+    [[ -r $task/schedstat ]] || continue
+    read -r on_cpu rest <"$task/schedstat" || continue
+    total=$((total + on_cpu))
+    found=1
+  done
+  if ((found)); then
+    echo "$total"
+    return 0
+  fi
   local stat
   stat=$(<"/proc/$1/stat") || return 1
   stat=${stat##*) }
   read -r -a fields <<<"$stat"
-  echo $((fields[11] + fields[12])) # utime and stime, after the name field
+  # utime and stime, after the name field
+  echo $(((fields[11] + fields[12]) * 1000000000 / $(getconf CLK_TCK)))
 }
 idle_cpu() { # name
-  local hz before after start end
-  hz=$(getconf CLK_TCK)
-  before=$(cpu_ticks "$KELTA_PID")
+  local before after start end
+  before=$(cpu_ns "$KELTA_PID")
   start=$(date +%s%N)
   sleep 10
-  after=$(cpu_ticks "$KELTA_PID")
+  after=$(cpu_ns "$KELTA_PID")
   end=$(date +%s%N)
-  awk -v t=$((after - before)) -v hz="$hz" -v ns=$((end - start)) -v name="$1" 'BEGIN {
-    printf "idle %s, real window: %.2f %% of one core (goal <= 2 %%)\n", name, 100 * t / hz / (ns / 1e9)
+  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" 'BEGIN {
+    printf "idle %s, real window: %.2f %% of one core (goal <= 2 %%)\n", name, 100 * t / ns
   }'
 }
 if [[ -x $kelta ]]; then

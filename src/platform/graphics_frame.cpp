@@ -73,6 +73,24 @@ void DifferingColumns(const uint8_t* now, const uint8_t* was, int& from, int& to
     --to;
 }
 
+// Columns [from, to) of a page row into the frame's two copies of it: as last seen, and as
+// shown (colour indexes, kept to 0..15 whatever the page holds), eight at a time.
+void CopyRow(const uint8_t* now, uint8_t* was, uint8_t* shown, int from, int to) {
+  constexpr uint64_t kLowNibbles = 0x0F0F0F0F0F0F0F0Full;
+  int x = from;
+  for (; x + 8 <= to; x += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, now + x, 8);
+    std::memcpy(was + x, &word, 8);
+    word &= kLowNibbles;
+    std::memcpy(shown + x, &word, 8);
+  }
+  for (; x < to; ++x) {
+    was[x] = now[x];
+    shown[x] = now[x] & 15;
+  }
+}
+
 // Which page is shown: 0 or 1, or -1 for none (text mode, or a page that is never shown);
 // and the colours its indexes show (black for none).
 int ShownPage(std::array<uint32_t, 16>& colors) {
@@ -150,10 +168,8 @@ void UpdateFrame(PresentedFrame& frame, bool with_pointer, int pointer_x, int po
     }
     if (from >= to) continue;
 
-    std::memcpy(was + from, now + from, static_cast<size_t>(to - from));
     uint8_t* out = frame.shown.data() + at;
-    for (int x = from; x < to; ++x)
-      out[x] = now[x] & 15;
+    CopyRow(now, was, out, from, to);
     if (with_pointer) DrawPointerRow(out, y, pointer_x, pointer_y, from, to);
 
     // Rows that follow each other make one rectangle, as wide as all of them together.

@@ -385,6 +385,11 @@ void SdlBackend::DrawDirectly(SDL_Surface* surface, const Letterbox& box, const 
     auto* first = reinterpret_cast<uint32_t*>(pixels + static_cast<size_t>(top) * surface->pitch) +
                   box.x + rect.x * scale;
     uint32_t* out = first;
+    if (scale == 1) { // the usual case, kept to a loop the compiler can make tight
+      for (int x = 0; x < rect.width; ++x)
+        out[x] = native[in[x]];
+      continue;
+    }
     for (int x = 0; x < rect.width; ++x) {
       const uint32_t value = native[in[x]];
       for (int k = 0; k < scale; ++k)
