@@ -44,6 +44,14 @@ constexpr std::array<uint64_t, 256> kSpread = [] {
   return table;
 }();
 
+// The reverse: bit `plane` of eight colour bytes (the leftmost pixel in the lowest byte) as
+// one plane byte, the leftmost pixel in bit 7. The multiplication moves the bit of byte i to
+// bit 63 - i, with nothing carried into the top byte.
+uint8_t PlaneByte(uint64_t pixels, int plane) {
+  const uint64_t bits = (pixels >> plane) & 0x0101010101010101ull;
+  return static_cast<uint8_t>((bits * 0x8040201008040201ull) >> 56);
+}
+
 bool OnPage(int64_t x, int64_t y) {
   return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
 }
@@ -69,7 +77,18 @@ void GetImage(int x1, int y1, int x2, int y2, uint8_t* buffer) {
   for (int64_t row = 0; row < e.height; ++row, out += 4 * slice) {
     std::fill(out, out + 4 * slice, uint8_t{0});
     const int64_t y = e.top + row;
-    for (int64_t col = 0; col < e.width; ++col) {
+    int64_t col = 0;
+    if (y >= 0 && y < kScreenHeight) {
+      // Eight pixels wholly on the page make one byte of each plane at once.
+      for (; col + 8 <= e.width && e.left + col >= 0 && e.left + col + 8 <= kScreenWidth;
+           col += 8) {
+        uint64_t pixels = 0;
+        std::memcpy(&pixels, page + y * kScreenWidth + e.left + col, 8);
+        for (int plane = 0; plane < 4; ++plane)
+          out[(3 - plane) * slice + col / 8] = PlaneByte(pixels, plane);
+      }
+    }
+    for (; col < e.width; ++col) {
       const int64_t x = e.left + col;
       if (!OnPage(x, y)) continue;
       const uint8_t color = page[y * kScreenWidth + x];

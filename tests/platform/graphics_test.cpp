@@ -353,6 +353,36 @@ TEST_F(GraphicsTest, ImagesComeBackPixelForPixelWhereverTheyArePut) {
   }
 }
 
+// Taking an image reads the page pixel for pixel wherever the rectangle lies: at any column,
+// and across the edges of the page, where pixels read as 0.
+TEST_F(GraphicsTest, ImagesTakenAnywhereHoldThePagePixelForPixel) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x)
+      PutPixel(x, y, (x * 5 + y * 3 + x / 7) % 16);
+  }
+  struct Case {
+    int x, y, width, height;
+  };
+  for (const Case c : {Case{0, 0, 640, 2}, Case{3, 5, 10, 2}, Case{13, 1, 37, 3},
+                       Case{-5, -1, 30, 3}, Case{620, 470, 33, 12}, Case{-9, 100, 660, 1}}) {
+    std::vector<uint8_t> image(ImageSize(c.x, c.y, c.x + c.width - 1, c.y + c.height - 1));
+    GetImage(c.x, c.y, c.x + c.width - 1, c.y + c.height - 1, image.data());
+    const int slice = (c.width + 7) / 8;
+    for (int row = 0; row < c.height; ++row) {
+      for (int col = 0; col < c.width; ++col) {
+        int got = 0;
+        for (int plane = 0; plane < 4; ++plane) {
+          const uint8_t byte = image[4 + (row * 4 + 3 - plane) * slice + col / 8];
+          got |= ((byte >> (7 - col % 8)) & 1) << plane;
+        }
+        const int x = c.x + col, y = c.y + row;
+        const bool on = x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight;
+        ASSERT_EQ(got, on ? GetPixel(x, y) : 0) << "at " << x << "," << y;
+      }
+    }
+  }
+}
+
 // An animation puts one buffer again and again; whatever was put before, a put shows the
 // buffer's bytes as they are now, after a change of one pixel or of the image's size.
 TEST_F(GraphicsTest, ABufferChangedBetweenPutsIsPutAsItIsNow) {
