@@ -168,6 +168,27 @@ void PollHost(PollKind kind) {
 
 namespace {
 
+// Waits `us` with input taken in and the picture presented when due; a wait for drawing cost
+// may end at that present instead. Answers how long it waited.
+uint64_t Wait(uint64_t us, bool end_at_present) {
+  const bool outer = !link.in_wait;
+  link.in_wait = true;
+  const uint64_t start = link.backend->MonotonicMicros();
+  const uint64_t presents = link.presents;
+  uint64_t elapsed = 0;
+  for (;;) {
+    PumpHostEvents();
+    PresentIfDue();
+    elapsed = link.backend->MonotonicMicros() - start;
+    if (elapsed >= us || (end_at_present && link.presents != presents)) break;
+    // The host wait ends early for input, so the whole rest can be waited in one go.
+    const auto left = static_cast<uint32_t>(std::min<uint64_t>(us - elapsed, UINT32_MAX));
+    link.backend->WaitForEvent(std::min(left, MicrosUntilPresentDue()));
+  }
+  if (outer) link.in_wait = false;
+  return elapsed;
+}
+
 // Adds drawing cost in eighths of a microsecond and waits it out once enough is owed.
 void Charge(uint64_t eighths) {
   if (link.backend == nullptr) return;
@@ -176,23 +197,8 @@ void Charge(uint64_t eighths) {
   link.owed_eighths += eighths;
   if (link.owed_eighths <= kOwedLimitEighths || link.in_wait) return;
   PresentIfDue();
-  link.in_wait = true;
-  const uint64_t start = link.backend->MonotonicMicros();
-  const uint64_t presents = link.presents;
-  for (;;) {
-    PumpHostEvents();
-    PresentIfDue();
-    const uint64_t paid = (link.backend->MonotonicMicros() - start) * 8;
-    if (paid >= link.owed_eighths || link.presents != presents) {
-      link.owed_eighths -= std::min(link.owed_eighths, paid);
-      break;
-    }
-    const uint64_t left_us = (link.owed_eighths - paid + 7) / 8;
-    // The host wait ends early for input, so the whole rest can be waited in one go.
-    const auto wait_us = static_cast<uint32_t>(std::min<uint64_t>(left_us, UINT32_MAX));
-    link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
-  }
-  link.in_wait = false;
+  const uint64_t waited = Wait((link.owed_eighths + 7) / 8, true);
+  link.owed_eighths -= std::min(link.owed_eighths, waited * 8);
 }
 
 } // namespace
@@ -225,21 +231,7 @@ void PresentIfDue() {
 }
 
 void WaitMicros(uint64_t us) {
-  if (link.backend == nullptr) return;
-  bool outer = !link.in_wait;
-  link.in_wait = true;
-  uint64_t start = link.backend->MonotonicMicros();
-  for (;;) {
-    PumpHostEvents();
-    PresentIfDue();
-    uint64_t elapsed = link.backend->MonotonicMicros() - start;
-    if (elapsed >= us) break;
-    uint64_t left = us - elapsed;
-    // The host wait ends early for input, so the whole rest can be waited in one go.
-    uint32_t wait_us = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
-    link.backend->WaitForEvent(std::min(wait_us, MicrosUntilPresentDue()));
-  }
-  if (outer) link.in_wait = false;
+  if (link.backend != nullptr) Wait(us, false);
 }
 
 } // namespace kelta
