@@ -120,7 +120,7 @@ if [[ -x $kelta ]]; then
   kelta_move 620 470 >/dev/null
   kelta_key space >/dev/null
   sleep 3
-  last=-1
+  last=7 # the pen colour at start: choosing it again would change nothing on screen
   for ((i = 0; i < 100; i++)); do
     color=$((RANDOM % 10))
     ((color == last)) && color=$(((color + 1) % 10))
