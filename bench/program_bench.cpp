@@ -13,14 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "canvas/icon_grid.h"
-#include "iconfile/selector_views.h"
+#include "app/main_loop.h"
+#include "canvas/canvas.h"
+#include "dialogs/about_box.h"
+#include "dialogs/selector_views.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/script/script_backend.h"
 #include "platform/sdl/sdl_backend.h"
-#include "presentation/about_box.h"
-#include "shell/main_loop.h"
+#include "ui/widgets.h"
 
 namespace kelta {
 
@@ -159,8 +160,8 @@ void MeasureAtPassStart() {
       VirtualMs(10, [](int) { DrawAboutSquare(kAboutLeft, kAboutTop, kAboutSide); });
   ClearIconGrid();
   RedrawCells(1, 1, 32, 32);
-  RestoreDrawMode();           // the About box's outline is thick: Quit draws with what it finds
-  canvas.IconModified = false; // no question before quitting
+  RestoreDrawMode();         // the About box's outline is thick: Quit draws with what it finds
+  icon.IconModified = false; // no question before quitting
   const double now_s = static_cast<double>(figures.script->NowMicros()) / 1e6;
   const double cursor = figures.script->Cursor();
   figures.script->At(now_s + 0.2).Key(1 /* Esc */, 0.05, 27);

@@ -50,7 +50,7 @@ fi
 sources=()
 while IFS= read -r file; do sources+=("$file"); done < <(
   cd "$repo" && find src -name '*.cpp' \
-    ! -path 'src/platform/sdl/*' ! -path 'src/platform/script/*' ! -path 'src/main.cpp' | sort)
+    ! -path 'src/platform/sdl/*' ! -path 'src/platform/script/*' ! -path 'src/app/main.cpp' | sort)
 
 # An object is stale when it is missing or older than its source or any header it read.
 stale() {

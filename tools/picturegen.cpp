@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "presentation/intro.h"
+#include "app/intro.h"
 
 namespace {
 

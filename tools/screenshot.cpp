@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/main_loop.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "platform/script/script_backend.h"
-#include "shell/main_loop.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "canvas/palette.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/main_screen.h"
 
 namespace kelta {
 

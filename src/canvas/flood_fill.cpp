@@ -5,9 +5,8 @@
 
 #include <vector>
 
-#include "canvas/icon_grid.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
+#include "canvas/canvas.h"
+#include "ui/input.h"
 
 namespace kelta {
 
@@ -49,9 +48,9 @@ void FloodFillCells(int column, int row, uint8_t color) {
   HideMouse();
   if (color != old) {
     FillVisit(column, row, color, old);
-    canvas.IconModified = true;
+    icon.IconModified = true;
   }
-  if (!main_loop.PointerOnCanvas) DrawCursorMark(column, row, false);
+  if (!canvas.PointerOnCanvas) DrawCursorMark(column, row, false);
   ShowMouse();
 }
 

@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "canvas/canvas.h"
 #include "canvas/colors.h"
-#include "canvas/icon_grid.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "presentation/help_panel.h"
-#include "shell/input.h"
 #include "tools/point_picking.h"
 #include "tools/rectangle_tool.h"
+#include "ui/help_panel.h"
+#include "ui/input.h"
 
 namespace kelta {
 
@@ -121,7 +121,7 @@ void RunCircleTool() {
   MouseStateData& m = input.MouseState;
   // The pointer of the main-loop pass that gave the command; it goes back there at the end.
   const ScreenPoint saved = {m.x, m.y};
-  ShowHelp(6);
+  ShowHelp(HelpMode::Circle);
   uint16_t cx = 0, cy = 0;
   if (!PickCentre(cx, cy)) return;
 
@@ -147,7 +147,7 @@ void RunCircleTool() {
     return;
   }
 
-  canvas.IconModified = true;
+  icon.IconModified = true;
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
   const int radius = r / 14;

@@ -7,10 +7,10 @@
 
 #include "canvas/colors.h"
 #include "platform/graphics.h"
-#include "presentation/help_panel.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
 #include "tools/point_picking.h"
+#include "ui/help_panel.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
 
 namespace kelta {
 
@@ -63,7 +63,7 @@ bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
 }
 
 void PaintLine(ScreenPoint end) {
-  canvas.IconModified = true;
+  icon.IconModified = true;
   CellPos a = {CellColumnAt(picking.BandAnchor.x), CellRowAt(picking.BandAnchor.y)};
   CellPos b = {CellColumnAt(end.x), CellRowAt(end.y)};
   SetLineStyle(SolidLn, 0, NormWidth);
@@ -107,7 +107,7 @@ std::vector<CellPos> LineCells(CellPos a, CellPos b) {
 void RunLineTool() {
   MouseStateData& m = input.MouseState;
   HideMouse();
-  ShowHelp(4);
+  ShowHelp(HelpMode::Line);
   ShowMouse();
   PickPoint(m.x, m.y);
   if (m.buttons > 1) {
@@ -120,7 +120,7 @@ void RunLineTool() {
 
   // The main loop reads the mode right after the tool, to redraw the cursor mark.
   const bool mouse_mode = OnToolCanvas(m.x, m.y);
-  main_loop.PointerOnCanvas = mouse_mode;
+  canvas.PointerOnCanvas = mouse_mode;
   if (!mouse_mode) SetMovingEnd(CursorPoint(kFirstCornerPoint));
 
   ScreenPoint prev;

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "canvas/icon_grid.h"
+#include "canvas/canvas.h"
 
 namespace kelta {
 

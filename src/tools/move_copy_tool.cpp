@@ -4,21 +4,20 @@
 
 #include <utility>
 
-#include "canvas/icon_grid.h"
+#include "canvas/canvas.h"
+#include "icon/spare_grid.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "presentation/help_panel.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
 #include "tools/point_picking.h"
-#include "tools/spare_grid.h"
+#include "ui/help_panel.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
 
 namespace kelta {
 
 namespace {
 
 constexpr uint8_t kTransparent = 16; // no colour: an image's white cell
-constexpr uint32_t kStepHundredths = 7;
 
 enum class LayDown : uint8_t { Bar, Image };
 
@@ -97,10 +96,10 @@ bool DragFrame(const Block& block, LayDown& kind) {
     // One step per 8 hundredths while a key is held. The wait comes before the key is read,
     // as in the main loop: waiting after the step would let the second step of a tap follow
     // the first at once, and one tap of an arrow would move the frame two cells.
-    if (key_was_down) WaitClockPast(main_loop.ArrowStamp, kStepHundredths);
+    if (key_was_down) WaitKeyPace();
     input.ScanCode = ReadRawKey();
     key_was_down = input.ScanCode < scan::Released;
-    if (key_was_down) main_loop.ArrowStamp = ClockHundredths();
+    if (key_was_down) StampKeyPace();
     const ScreenPoint prev = Pointer();
     MoveFrameByKey(input.ScanCode);
     ReadMouse();
@@ -132,11 +131,11 @@ bool DragFrame(const Block& block, LayDown& kind) {
   return paste;
 }
 
-void LayBlockDown(const Block& block, LayDown kind) {
+void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
   const ScreenPoint p = Pointer();
   const int dc = CellColumnAt(p.x - block.w);
   const int dr = CellRowAt(p.y - block.h);
-  if (dc != block.c1 || dr != block.r1) canvas.IconModified = true;
+  if (dc != block.c1 || dr != block.r1) icon.IconModified = true;
   // The whole block is read before any of it is put down, so an overlapping destination gets
   // the block as it was.
   for (int j = 1; j <= block.rows; ++j) {
@@ -145,7 +144,7 @@ void LayBlockDown(const Block& block, LayDown kind) {
       const int r = block.r1 + j - 1;
       const uint8_t v = GridCell(c, r);
       SpareCell(i, j) = kind == LayDown::Image && v == kBlankColor ? kTransparent : v;
-      if (help.MoveMode) {
+      if (mode == MoveCopyMode::Move) {
         GridCell(c, r) = kBlankColor; // stored first: SetCell leaves IconModified alone
         SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), kBlankColor);
       }
@@ -165,9 +164,9 @@ void LayBlockDown(const Block& block, LayDown kind) {
 
 } // namespace
 
-void RunMoveCopyTool() {
+void RunMoveCopyTool(MoveCopyMode mode) {
   HideMouse();
-  ShowHelp(3);
+  ShowHelp(mode == MoveCopyMode::Move ? HelpMode::Move : HelpMode::Copy);
   PickTwoCorners();
   if (!picking.PickCancelled) {
     const Block block = SortedSelection();
@@ -175,12 +174,12 @@ void RunMoveCopyTool() {
     const bool paste = DragFrame(block, kind);
     DrawFrame(block, Pointer());
     EndBandSettings();
-    if (paste) LayBlockDown(block, kind);
+    if (paste) LayBlockDown(block, kind, mode);
     FlushKeyboard();
     input.ScanCode = kNoCommand; // the keys used here are no commands of the main loop
   }
   ShowMouse();
-  if (!main_loop.PointerOnCanvas) {
+  if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
   }
 }

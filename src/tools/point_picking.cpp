@@ -3,8 +3,7 @@
 
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
+#include "ui/input.h"
 
 namespace kelta {
 
@@ -12,11 +11,9 @@ PointPicking picking = {};
 
 namespace {
 
-constexpr uint32_t kStepHundredths = 7; // a step once the clock reads more than stamp + 7
-
 void WaitForStep() {
-  WaitClockPast(main_loop.ArrowStamp, kStepHundredths);
-  main_loop.ArrowStamp = ClockHundredths();
+  WaitKeyPace();
+  StampKeyPace();
 }
 
 void DrawMarkAtCursor(bool erase) {
@@ -79,7 +76,7 @@ void KeyboardCornerStep(uint16_t& qx, uint16_t& qy) {
     ReadMouse(input.MouseState.buttons, qx, qy);
     MoveCursorByKeys(true);
   } while (input.ScanCode >= scan::Released && !OnToolCanvas(qx, qy));
-  main_loop.ArrowStamp = ClockHundredths();
+  StampKeyPace();
   SetPointerPoint(CursorPoint(kMovingCornerPoint));
 }
 

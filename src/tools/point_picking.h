@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "canvas/icon_grid.h"
+#include "canvas/canvas.h"
 
 namespace kelta {
 

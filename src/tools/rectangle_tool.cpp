@@ -4,14 +4,14 @@
 
 #include <utility>
 
+#include "canvas/canvas.h"
 #include "canvas/colors.h"
-#include "canvas/icon_grid.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "presentation/help_panel.h"
-#include "shell/input.h"
 #include "tools/point_picking.h"
+#include "ui/help_panel.h"
+#include "ui/input.h"
 
 namespace kelta {
 
@@ -55,7 +55,7 @@ void PaintRectangle(uint16_t kind) {
   if (kind >= kFilled) {
     for (int row = r1; row <= r2; ++row)
       FillSpan(c1, c2, row, back);
-    canvas.IconModified = true;
+    icon.IconModified = true;
   }
   if (kind == kOutline || back != pen) {
     FillSpan(c1, c2, r1, pen);
@@ -64,7 +64,7 @@ void PaintRectangle(uint16_t kind) {
       SetCell(static_cast<uint8_t>(c1), static_cast<uint8_t>(row), pen);
       SetCell(static_cast<uint8_t>(c2), static_cast<uint8_t>(row), pen);
     }
-    canvas.IconModified = true;
+    icon.IconModified = true;
   }
 }
 
@@ -80,7 +80,7 @@ void FillSpan(int first_column, int last_column, int row, uint8_t color) {
 }
 
 void RunRectangleTool() {
-  ShowHelp(5);
+  ShowHelp(HelpMode::Rectangle);
   picking.EndButtons = 0;
   PickTwoCorners();
   uint16_t kind = kCancelled;

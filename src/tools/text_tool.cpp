@@ -5,19 +5,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "canvas/canvas.h"
 #include "canvas/colors.h"
-#include "canvas/icon_grid.h"
+#include "icon/spare_grid.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
-#include "tools/spare_grid.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
 
 namespace kelta {
 
 TextTool text_tool = {};
-Spare spare = {};
 
 const uint16_t kGlyphPatterns[kGlyphCount] = {
     0x0000, 0x5F6F, 0x7BEF, 0x7A6F, 0x3B6B, 0x72CF, 0x12CF, 0x7B4F, // 96..103: space, A..G
@@ -145,7 +144,7 @@ void PaintCell(int column, int row, uint8_t color) {
 }
 
 void DrawGlyph(Typing& typing, uint8_t glyph) {
-  canvas.IconModified = true;
+  icon.IconModified = true;
   DrawBox(typing.box);
   SetWriteMode(CopyPut);
   const int column = CellColumnAt(T().x);
@@ -322,14 +321,14 @@ void RunTextTool() {
   uint16_t x = 0, y = 0;
   ReadMouse(m.buttons, x, y);
   text_tool.ReturnPoint = {x, y};
-  std::memcpy(spare.SpareGrid, canvas.IconGrid, sizeof spare.SpareGrid);
+  std::memcpy(spare.SpareGrid, icon.IconGrid, sizeof spare.SpareGrid);
 
   Typing typing;
   if (!PlaceText(typing)) return;
   TypeText(typing);
 
   if (m.buttons > kAccept) {
-    std::memcpy(canvas.IconGrid, spare.SpareGrid, sizeof canvas.IconGrid);
+    std::memcpy(icon.IconGrid, spare.SpareGrid, sizeof icon.IconGrid);
     RedrawCells(1, 1, 32, 32);
   }
   WaitMouseRelease();

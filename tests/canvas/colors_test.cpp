@@ -6,9 +6,9 @@
 #include <ostream>
 #include <vector>
 
+#include "app/main_screen.h"
 #include "canvas/colors.h"
 #include "platform/scancodes.h"
-#include "shell/main_screen.h"
 #include "support/case_names.h"
 #include "support/kelta_run.h"
 

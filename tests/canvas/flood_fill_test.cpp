@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
+#include "app/main_screen.h"
 #include "canvas/colors.h"
 #include "canvas/flood_fill.h"
 #include "platform/scancodes.h"
-#include "shell/main_screen.h"
 #include "support/kelta_run.h"
 
 namespace kelta {
@@ -70,7 +70,7 @@ void WatchFill(int column, int row, const std::vector<Cell>& order) {
   script.EndAt(2.5);
   testing::RunInGraphics(script, [&] {
     DrawMainScreen();
-    main_loop.PointerOnCanvas = true;
+    canvas.PointerOnCanvas = true;
     FloodFillCells(column, row, 4);
   });
   EXPECT_GT(looks_mid_fill, 5);
@@ -83,7 +83,7 @@ void WatchFill(int column, int row, const std::vector<Cell>& order) {
   EXPECT_EQ(PagePixel(0, 572 + 17, 55 + 9), 4);
   EXPECT_EQ(GridCell(0, 5), 15); // the frame is never painted
   EXPECT_EQ(GridCell(33, 5), 15);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
 }
 
 TEST(FloodFill, BlankCanvasFromTheTopLeftRunsRowByRowInAZigzag) {
@@ -114,7 +114,7 @@ void OnCanvas(const std::function<void()>& scene, const std::function<void()>& b
   testing::OnGraphicsScreen([&] {
     scene();
     DrawMainScreen();
-    main_loop.PointerOnCanvas = true;
+    canvas.PointerOnCanvas = true;
     body();
   });
 }
@@ -154,13 +154,13 @@ TEST(FloodFill, TheColourAlreadyThereChangesNothingButStillShowsTheCursorMark) {
     std::vector<uint8_t> before, after;
     OnCanvas([] { GridCell(5, 5) = 4; },
              [&] {
-               canvas.IconModified = modified;
-               main_loop.PointerOnCanvas = false;
+               icon.IconModified = modified;
+               canvas.PointerOnCanvas = false;
                before = testing::PageCopy();
                FloodFillCells(5, 5, 4);
                after = testing::PageCopy();
              });
-    EXPECT_EQ(canvas.IconModified, modified);
+    EXPECT_EQ(icon.IconModified, modified);
     EXPECT_EQ(GridCell(5, 5), 4);
     EXPECT_EQ(GridCell(6, 5), 15);
     // Only the cursor mark at (5, 5) was drawn: red cell, light cyan mark (15 - 4).
@@ -195,7 +195,7 @@ TEST(FloodFill, FKeyOffTheCanvasFillsAtTheCursorAndRedrawsItsMark) {
   RunKelta(script);
   EXPECT_EQ(GridCell(1, 1), 10);
   EXPECT_EQ(GridCell(32, 32), 10);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   // The mark over the cursor cell (2, 1): 15 - 10 = 5 on light green.
   int x0 = 14 * 2 + 16, y0 = 14 * 1 + 1;
   EXPECT_EQ(PagePixel(0, x0 + 7, y0 + 7), 5);

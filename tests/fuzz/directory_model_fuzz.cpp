@@ -10,8 +10,8 @@
 #include <set>
 #include <string>
 
+#include "dialogs/directory_model.h"
 #include "fuzz/fuzz_support.h"
-#include "iconfile/directory_model.h"
 #include "platform/dos.h"
 
 namespace kelta {

@@ -14,8 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "dialogs/directory_model.h"
 #include "fuzz/fuzz_support.h"
-#include "iconfile/directory_model.h"
 #include "platform/dos.h"
 
 namespace kelta {

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "app/main_loop.h"
+#include "dialogs/selector_views.h"
 #include "fuzz/fuzz_support.h"
-#include "iconfile/selector_views.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "canvas/icon_grid.h"
+#include "canvas/canvas.h"
 #include "fuzz/fuzz_support.h"
-#include "iconfile/icon_file.h"
+#include "icon/icon_file.h"
 #include "platform/dos.h"
 
 namespace kelta {
@@ -49,9 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WriteHostFile(fuzz::Drive().root / "FUZZ.ICO", data, size);
   for (int i = 0; i < kGridBytes; ++i)
-    canvas.IconGrid[i] = static_cast<uint8_t>(i % 13);
+    icon.IconGrid[i] = static_cast<uint8_t>(i % 13);
   uint8_t before[kGridBytes];
-  std::memcpy(before, canvas.IconGrid, kGridBytes);
+  std::memcpy(before, icon.IconGrid, kGridBytes);
 
   const bool taken = ReadIconFile("C:\\FUZZ.ICO");
   const bool is_icon = size >= 4 && std::memcmp(data, IconFileHeader, 4) == 0;
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (taken) {
     CheckDecoded(data, size);
   } else {
-    fuzz::Expect(std::memcmp(before, canvas.IconGrid, kGridBytes) == 0,
+    fuzz::Expect(std::memcmp(before, icon.IconGrid, kGridBytes) == 0,
                  "a refused file changed IconGrid");
   }
   // Nothing left open: the next open gets the first handle.

@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "canvas/icon_grid.h"
-#include "iconfile/directory_model.h"
-#include "iconfile/selector_script.h"
+#include "canvas/canvas.h"
+#include "dialogs/directory_model.h"
+#include "dialogs/selector_script.h"
 #include "support/case_names.h"
 #include "support/kelta_run.h"
 #include "tools/tool_scenarios.h"
@@ -188,7 +188,7 @@ const Bytes kOldIcon = IconFile(Stripes);
 void ExpectPaintedPictureKept() {
   EXPECT_EQ(GridCell(5, 5), 7);
   EXPECT_EQ(GridCell(6, 6), 15);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   EXPECT_TRUE(ViewsMatchGrid());
 }
 
@@ -293,7 +293,7 @@ TEST_P(FileChangedUnderTheSelector, LoadsWhatIsThereOrShowsTheBox) {
   EXPECT_EQ(RunKelta(script_), -1);
   EXPECT_EQ(box, !change.loads);
   EXPECT_FALSE(ErrorBoxShown());
-  EXPECT_FALSE(canvas.IconModified);
+  EXPECT_FALSE(icon.IconModified);
   // The bottom rows come first in the file: 300 bytes reach row 32 and part of row 21.
   for (int r = 1; r <= 32; ++r) {
     for (int c = 1; c <= 32; ++c) {

@@ -2,10 +2,10 @@
 // few events that show it.
 #include <gtest/gtest.h>
 
-#include "canvas/icon_grid.h"
+#include "app/main_loop.h"
+#include "canvas/canvas.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/main_loop.h"
 #include "support/kelta_run.h"
 
 namespace kelta {
@@ -34,7 +34,7 @@ TEST(FaultFixtures, AToolLeftOverTheCanvasLeavesNoCursorMark) {
   script.At(1.5).Buttons(0);
   script.At(1.8).Key(scan::Enter, 0.05, 13); // an outline of radius 0: cell (20, 20)
   script.At(2.4).Check([] {
-    EXPECT_TRUE(main_loop.PointerOnCanvas);
+    EXPECT_TRUE(canvas.PointerOnCanvas);
     EXPECT_EQ(GridCell(20, 20), 7);
   });
   script.EndAt(2.6);

@@ -23,14 +23,14 @@
 #include <thread>
 #include <vector>
 
-#include "canvas/icon_grid.h"
-#include "iconfile/icon_file.h"
+#include "app/main_loop.h"
+#include "canvas/canvas.h"
+#include "icon/icon_file.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
-#include "shell/main_loop.h"
 #include "support/kelta_run.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {

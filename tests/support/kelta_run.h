@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "canvas/icon_grid.h"
+#include "app/intro.h"
+#include "app/main_loop.h"
+#include "canvas/canvas.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/script/script_backend.h"
-#include "presentation/intro.h"
-#include "shell/main_loop.h"
 
 namespace kelta::testing {
 

@@ -5,10 +5,10 @@
 #include <ostream>
 
 #include "platform/scancodes.h"
-#include "shell/input.h"
 #include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {
@@ -70,7 +70,7 @@ TEST_P(CircleOutline, PaintsTheRasterCellsInPenColor) {
   EXPECT_EQ(RunKelta(script), -1);
   EXPECT_EQ(CellsOf(1), GetParam().outline);
   EXPECT_EQ(CellsOf(14), Cells{});
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   EXPECT_TRUE(ViewsMatchGrid());
   EXPECT_TRUE(MousePointerVisible());
 }
@@ -175,7 +175,7 @@ TEST(CircleRadius, HoldingRightGrowsTheRadiusTo638AndPaintsOutsideTheIcon) {
   RunKelta(script);
   // Radius 45 around (10, 10): every cell of the circle lies outside 1..32.
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
 }
 
 const WayOut kCircleCancels[] = {

@@ -7,11 +7,11 @@
 
 #include "canvas/colors.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
 #include "support/case_names.h"
 #include "tools/line_tool.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {
@@ -91,7 +91,7 @@ TEST_P(LineWithTheMouse, PaintsTheSampledCellsInOrder) {
   script.EndAt(1.7);
   RunKelta(script);
   EXPECT_EQ(CellsOf(kPen), Sorted(Expected(line)));
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   EXPECT_TRUE(ViewsMatchGrid());
   EXPECT_TRUE(MousePointerVisible());
 }

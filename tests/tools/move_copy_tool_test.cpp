@@ -7,9 +7,9 @@
 
 #include "canvas/colors.h"
 #include "platform/scancodes.h"
-#include "shell/input.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {
@@ -81,7 +81,7 @@ TEST(CopyPict, AsABarCopiesTheBlockAndKeepsTheSource) {
   Picture expected(kBlock);
   expected.Put(10, 12, false);
   EXPECT_EQ(IconCells(), expected.Cells());
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   ExpectScreenAfterTool();
 }
 
@@ -133,7 +133,7 @@ TEST(MovePict, DroppedWhereItCameFromChangesNothing) {
     SelectAndDrop(script, scan::M, 7, 6, mask);
     RunKelta(script);
     EXPECT_EQ(IconCells(), Picture(kBlock).Cells()) << mask;
-    EXPECT_FALSE(canvas.IconModified);
+    EXPECT_FALSE(icon.IconModified);
     ExpectScreenAfterTool();
   }
 }
@@ -172,7 +172,7 @@ TEST(MovePict, EscWhileDraggingLeavesThePictureAndTheScreenAsBefore) {
   script.EndAt(2.4);
   EXPECT_EQ(RunKelta(script), -1); // the held Esc did not quit
   EXPECT_EQ(IconCells(), Picture(kBlock).Cells());
-  EXPECT_FALSE(canvas.IconModified);
+  EXPECT_FALSE(icon.IconModified);
   ExpectScreenAfterTool();
 }
 

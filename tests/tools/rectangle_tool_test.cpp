@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/scancodes.h"
-#include "shell/input.h"
 #include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {
@@ -59,7 +59,7 @@ TEST(RectangleWithTheMouse, LeftButtonPaintsTheBorderOnly) {
   EXPECT_EQ(border.size(), 14u);
   EXPECT_EQ(CellsOf(1), border);
   EXPECT_EQ(CellsOf(14), Cells{});
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   EXPECT_TRUE(ViewsMatchGrid());
   EXPECT_TRUE(MousePointerVisible());
 }
@@ -97,7 +97,7 @@ TEST(RectangleWithTheMouse, BothCornersInOneCellPaintItAndMarkTheIconChanged) {
   MouseRectangle(script, {7, 7}, {7, 7}, 1);
   RunKelta(script);
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
 }
 
 TEST(RectangleWithTheMouse, ACornerHeldOnTheRightOuterGridLineLosesColumn33) {
@@ -180,7 +180,7 @@ TEST(RectangleWithTheKeyboard, EscAtTheKindPausesAndPaintsNothing) {
   });
   EXPECT_EQ(RunKelta(script), -1); // the held Esc did not quit
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u);
-  EXPECT_FALSE(canvas.IconModified);
+  EXPECT_FALSE(icon.IconModified);
   EXPECT_TRUE(MousePointerVisible());
 }
 

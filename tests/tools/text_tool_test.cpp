@@ -7,10 +7,10 @@
 #include <string>
 
 #include "platform/scancodes.h"
-#include "shell/input.h"
 #include "support/case_names.h"
 #include "tools/point_picking.h"
 #include "tools/tool_scenarios.h"
+#include "ui/input.h"
 
 namespace kelta {
 namespace {
@@ -65,7 +65,7 @@ TEST(TextGlyph, PaintsSetBitsInPenColorAndClearBitsInBackColor) {
     // Both colours black: the clear bits keep their colours.
     EXPECT_EQ(GlyphMismatch(kA, 2, 2, 0, back == 0 ? 4 : 15), "") << int{back};
     EXPECT_EQ(CellsOf(0).size(), 12u);
-    EXPECT_TRUE(canvas.IconModified);
+    EXPECT_TRUE(icon.IconModified);
     EXPECT_TRUE(ViewsMatchGrid());
     EXPECT_TRUE(MousePointerVisible());
   }
@@ -180,7 +180,7 @@ TEST(TextBackspace, DoesNothingAtTheLeftAndOtherwiseRestoresTheBlockFromTheSnaps
   EXPECT_EQ(GridCell(3, 3), 4);
   EXPECT_EQ(GridCell(2, 6), 9);
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u - 2);
-  EXPECT_TRUE(canvas.IconModified);
+  EXPECT_TRUE(icon.IconModified);
   EXPECT_EQ(canvas.CanvasCursor.column, 2);
   EXPECT_TRUE(ViewsMatchGrid());
 }
@@ -266,7 +266,7 @@ TEST_P(TextCancelled, RestoresTheWholeIconAndTheScreen) {
   EXPECT_EQ(RunKelta(script), -1); // the held Esc did not quit
   EXPECT_EQ(CellsOf(15).size(), 32u * 32u - 1);
   EXPECT_EQ(GridCell(11, 11), 4);
-  EXPECT_TRUE(canvas.IconModified); // characters were painted before the cancel
+  EXPECT_TRUE(icon.IconModified); // characters were painted before the cancel
   EXPECT_TRUE(MousePointerVisible());
 }
 
@@ -278,7 +278,7 @@ TEST(TextCancelled, EscWhilePlacingChangesNothing) {
   testing::ExpectScreenAsBefore(script, 1.4);
   script.EndAt(1.6);
   EXPECT_EQ(RunKelta(script), -1);
-  EXPECT_FALSE(canvas.IconModified);
+  EXPECT_FALSE(icon.IconModified);
   EXPECT_EQ(MousePointerX(), kOffCanvasX); // the return point is the tool's start
   EXPECT_TRUE(MousePointerVisible());
 }

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas/canvas.h"
 #include "canvas/colors.h"
-#include "canvas/icon_grid.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
@@ -124,7 +124,7 @@ inline void Paint(ScriptBackend& script,
     for (const auto& [cell, color] : cells)
       GridCell(cell.first, cell.second) = color;
     RedrawCells(1, 1, 32, 32);
-    if (!main_loop.PointerOnCanvas) {
+    if (!canvas.PointerOnCanvas) {
       DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
     }
   });

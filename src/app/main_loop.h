@@ -1,0 +1,32 @@
+// Start-up, the main loop and its command table: each pass reads the mouse and the keyboard
+// afresh, paints under a held button, turns screen-button clicks into the keys' command codes
+// and dispatches one command.
+#pragma once
+
+#include <cstdint>
+
+namespace kelta {
+
+struct MainLoop {
+  int GraphDriver = 0;
+  int GraphMode = 0;
+  bool LastWasToolKey = false;
+  // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
+  void (*PassStartHook)() = nullptr;
+  void reset() { *this = {}; }
+};
+extern MainLoop main_loop;
+
+bool IsToolKey(uint16_t code);
+
+// The whole program: start-up, the main loop until Quit, the closing animation, exit code 0.
+[[noreturn]] void KeltaMain();
+
+// The screen button under (x, y) as its command code, the last hit of the table winning;
+// kNoCommand when none.
+uint16_t ButtonCodeAt(int x, int y);
+
+// Every program-wide variable back to its start-up value (tests start from here).
+void ResetProgramState();
+
+} // namespace kelta

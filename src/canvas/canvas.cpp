@@ -1,0 +1,93 @@
+// The enlarged and real-size views of IconGrid, the keyboard cursor and its X mark.
+#include "canvas/canvas.h"
+
+#include "canvas/colors.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "ui/input.h"
+
+namespace kelta {
+
+Canvas canvas = {};
+
+bool PointOnCanvas(int x, int y) {
+  return x >= kCanvasLeft && x <= kCanvasRight && y >= kCanvasTop && y <= kCanvasBottom;
+}
+
+int CellColumnAt(int x) {
+  return (x - 16) / 14;
+}
+int CellRowAt(int y) {
+  return (y - 1) / 14;
+}
+
+void SetCell(uint8_t column, uint8_t row, uint8_t color) {
+  if (column == 0 || column > 32 || row == 0 || row > 32) return;
+  int x = 14 * column + 17;
+  int y = 14 * row + 2;
+  SetFillStyle(SolidFill, color);
+  Bar(x, y, x + 12, y + 12);
+  if (GridCell(column, row) != color) icon.IconModified = true;
+  GridCell(column, row) = color;
+  PutPixel(572 + column, 55 + row, color);
+  SetColor(0);
+}
+
+void RedrawCells(int first_column, int first_row, int last_column, int last_row) {
+  HideMouse();
+  for (int c = first_column; c <= last_column; ++c) {
+    for (int r = first_row; r <= last_row; ++r) {
+      SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), GridCell(c, r));
+      SetColor(0);
+      Rectangle(14 * c + 16, 14 * r + 1, 14 * c + 30, 14 * r + 15);
+    }
+  }
+  ShowMouse();
+}
+
+void DrawCursorMark(int column, int row, bool erase) {
+  int x0 = 14 * column + 16;
+  int y0 = 14 * row + 1;
+  int c = GetPixel(x0 + 1, y0 + 2);
+  HideMouse();
+  SetColor(erase ? c : 15 - c);
+  Line(x0, y0, x0 + 14, y0 + 14);
+  Line(x0 + 14, y0, x0, y0 + 14);
+  SetColor(erase ? 0 : 15 - c);
+  Rectangle(x0, y0, x0 + 14, y0 + 14);
+  ShowMouse();
+  // The main loop hides the mark over the canvas only when it knows it is drawn; the tools
+  // draw and erase it too, so the flag follows every drawing of the cursor's own cell.
+  if (column == canvas.CanvasCursor.column && row == canvas.CanvasCursor.row) {
+    canvas.CursorMarkShown = !erase;
+  }
+}
+
+void MoveCursorByKeys(bool quiet) {
+  canvas.ShiftHeld = false;
+  uint8_t flags = ReadShiftState();
+  bool shift = (flags & 3) != 0;
+  canvas.AltHeld = (flags & 8) != 0;
+  CellPos& cur = canvas.CanvasCursor;
+  if (shift) {
+    if (quiet) {
+      canvas.ShiftHeld = true;
+      return;
+    }
+    SetCell(static_cast<uint8_t>(cur.column), static_cast<uint8_t>(cur.row), colors.PenColor);
+    DrawCursorMark(cur.column, cur.row, false);
+  }
+  uint16_t code = input.ScanCode;
+  if (!IsArrowKey(code)) return;
+  if (!quiet) DrawCursorMark(cur.column, cur.row, true);
+  if (code == scan::Up) --cur.row;
+  if (code == scan::Left) --cur.column;
+  if (code == scan::Down) ++cur.row;
+  if (code == scan::Right) ++cur.column;
+  if (cur.row < 1) cur.row = 32;
+  if (cur.row > 32) cur.row = 1;
+  if (cur.column < 1) cur.column = 32;
+  if (cur.column > 32) cur.column = 1;
+}
+
+} // namespace kelta

@@ -1,0 +1,46 @@
+// The icon's two views: the enlarged canvas of 14-pixel cells and the real-size preview, and
+// the keyboard cursor with its X mark. Every change of a cell goes through SetCell, or
+// rewrites IconGrid and then calls RedrawCells.
+#pragma once
+
+#include <cstdint>
+
+#include "icon/icon_grid.h"
+
+namespace kelta {
+
+struct CellPos {
+  int column = 1;
+  int row = 1;
+};
+
+struct Canvas {
+  CellPos CanvasCursor;
+  bool AltHeld = false;   // read by MoveCursorByKeys on each pass
+  bool ShiftHeld = false; // likewise
+  // Whether the pointer is over the canvas: written by the main loop on each pass and by the
+  // line tool (whose keyed end counts as off the canvas); read by the fill, the tools and the
+  // dialogs to tell whether the cursor mark belongs on screen.
+  bool PointerOnCanvas = false;
+  // Whether the mark of CanvasCursor's cell is drawn: DrawCursorMark keeps it true to the
+  // screen; the main loop and the About box read it.
+  bool CursorMarkShown = true;
+  void reset() { *this = {}; }
+};
+extern Canvas canvas;
+
+// Geometry.
+constexpr int kCanvasLeft = 30;
+constexpr int kCanvasTop = 15;
+constexpr int kCanvasRight = 477; // last pixel of the hit area
+constexpr int kCanvasBottom = 462;
+bool PointOnCanvas(int x, int y);
+int CellColumnAt(int x); // (x - 16) div 14
+int CellRowAt(int y);    // (y - 1) div 14
+
+void SetCell(uint8_t column, uint8_t row, uint8_t color);
+void RedrawCells(int first_column, int first_row, int last_column, int last_row);
+void DrawCursorMark(int column, int row, bool erase);
+void MoveCursorByKeys(bool quiet);
+
+} // namespace kelta

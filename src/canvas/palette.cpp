@@ -1,0 +1,69 @@
+// The palette cells and the pen-colour box.
+#include "canvas/palette.h"
+
+#include <string>
+
+#include "canvas/colors.h"
+#include "platform/graphics.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
+
+namespace kelta {
+
+namespace {
+
+// Colour n sits in row n div 4, column n mod 4.
+Rect PaletteCell(int n) {
+  int dx = 30 * (n % 4), dy = 30 * (n / 4);
+  return {496 + dx, 258 + dy, 524 + dx, 286 + dy};
+}
+
+} // namespace
+
+// A raised cell with the colour's swatch and the key that chooses it, white on the dark
+// colours 0..9 and black on the light ones.
+void DrawPaletteCell(int n) {
+  Rect cell = PaletteCell(n);
+  DrawPanel(cell.x1, cell.y1, cell.x2, cell.y2);
+  int x = cell.x1, y = cell.y1;
+  SetFillStyle(SolidFill, n);
+  Bar(x + 3, y + 3, x + 25, y + 25);
+  SetColor(n <= 9 ? 15 : 0);
+  if (n <= 8) {
+    OutTextXY(x + 9, y + 8, std::string("F") + static_cast<char>('1' + n));
+  } else if (n == 9) {
+    OutTextXY(x + 6, y + 8, "F10");
+  } else {
+    OutTextXY(x + 12, y + 9, std::string(1, static_cast<char>('1' + n - 10)));
+  }
+}
+
+void DrawPaletteGrid() {
+  SetColor(15);
+  for (int k = 0; k <= 4; ++k)
+    Line(495 + 30 * k, 257, 495 + 30 * k, 377);
+  for (int k = 0; k <= 4; ++k)
+    Line(495, 257 + 30 * k, 615, 257 + 30 * k);
+}
+
+void PressPaletteCell(int n) {
+  Rect cell = PaletteCell(n);
+  HideMouse();
+  DrawBevel(n, n, cell.x1, cell.y1, cell.x2, cell.y2);
+  ShowMouse();
+  WaitMouseRelease();
+  HideMouse();
+  DrawBevel(15, 8, cell.x1, cell.y1, cell.x2, cell.y2);
+  ShowMouse();
+}
+
+void DrawPenColorBox() {
+  HideMouse();
+  SetFillStyle(SolidFill, colors.BackColor);
+  Bar(509, 56, 540, 87);
+  SetFillStyle(SolidFill, colors.PenColor);
+  Bar(514, 61, 535, 82);
+  ShowMouse();
+}
+
+} // namespace kelta

@@ -1,0 +1,213 @@
+// Load Icon, Save Icon, their error boxes and the save-changes prompt.
+#include "dialogs/load_save.h"
+
+#include "canvas/canvas.h"
+#include "dialogs/directory_model.h"
+#include "dialogs/file_selector.h"
+#include "icon/icon_file.h"
+#include "platform/devices.h"
+#include "platform/dos.h"
+#include "platform/graphics.h"
+#include "platform/scancodes.h"
+#include "ui/help_panel.h"
+#include "ui/input.h"
+#include "ui/widgets.h"
+
+namespace kelta {
+
+LoadSave load_save = {};
+
+namespace {
+
+constexpr int kYes[] = {158, 244, 207, 260};
+constexpr int kNo[] = {212, 244, 255, 260};
+constexpr int kCancel[] = {261, 244, 350, 260};
+
+void EraseCursorMark() {
+  DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, true);
+}
+
+// The mark comes back unless the pointer is over the canvas; the pointer shows again.
+void RestoreCursorMark() {
+  if (!canvas.PointerOnCanvas) {
+    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
+  }
+  ShowMouse();
+}
+
+// Only a press made while the box is shown answers it: buttons still down from the click
+// that led here must be released first, and keys typed before are dropped. The answer is
+// used up, so that it neither paints under the box nor becomes a command.
+void WaitForFreshPress() {
+  FlushKeyboard();
+  bool armed = false;
+  for (;;) {
+    uint16_t buttons = 0, x = 0, y = 0;
+    ReadMouse(buttons, x, y);
+    if (buttons == 0) {
+      armed = true;
+    } else if (armed) {
+      break;
+    }
+    if (KeyPressed()) break;
+  }
+  HideMouse();
+  DiscardKeyByte();
+  WaitMouseRelease();
+}
+
+void FileErrorBox(std::string_view message) {
+  SetFillStyle(SolidFill, 15);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  Bar(31, 221, 477, 257);
+  SetColor(4);
+  Rectangle(31, 221, 477, 257);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetTextJustify(CenterText, BottomText);
+  SetColor(1);
+  OutTextXY(254, 239, message);
+  OutTextXY(254, 250, kPressAnyKeyText);
+  SetTextJustify(LeftText, TopText);
+  SetLineStyle(SolidLn, 0, NormWidth);
+  ShowMouse();
+  WaitForFreshPress();
+}
+
+bool WriteChosenFile() {
+  DosResetResult();
+  DosHandle file = DosCreate(ChosenPath());
+  if (file == kNoHandle) return false;
+  WriteIconFile(file);
+  DosClose(file); // replaces the old file only when every write succeeded
+  return DosResult() == 0;
+}
+
+uint8_t PromptButtonAt(int x, int y) {
+  if (y < 242 || y > 260) return 0;
+  if (x >= 156 && x <= 205) return scan::Y;
+  if (x >= 210 && x <= 254) return scan::N;
+  if (x >= 259 && x <= 349) return scan::Esc;
+  return 0;
+}
+
+void DrawPrompt() {
+  SetFillStyle(SolidFill, 7);
+  SetLineStyle(SolidLn, 0, ThickWidth);
+  Bar(155, 214, 353, 263);
+  SetColor(4);
+  Rectangle(155, 214, 353, 263);
+  Line(155, 241, 353, 241);
+  Line(209, 241, 209, 262);
+  Line(258, 241, 258, 262);
+  SetTextStyle(DefaultFont, HorizDir, 1);
+  SetColor(0);
+  OutTextXY(184, 219, "Icon was changed !");
+  OutTextXY(159, 230, "Do you want to save it ?");
+  DrawPanel(kYes[0], kYes[1], kYes[2], kYes[3]);
+  DrawPanel(kNo[0], kNo[1], kNo[2], kNo[3]);
+  DrawPanel(kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+  SetColor(0);
+  OutTextXY(163, 249, "Y-Yes  N-No  Esc-Cancel");
+}
+
+// Y, N and Esc answer, and a click on one of the three buttons; anything else is ignored.
+uint8_t WaitForAnswer() {
+  uint8_t answer = 0;
+  do {
+    answer = ReadRawKey();
+    uint16_t buttons = 0, x = 0, y = 0;
+    ReadMouse(buttons, x, y);
+    if (buttons != 0) {
+      if (uint8_t on = PromptButtonAt(x, y); on != 0) answer = on;
+    }
+    FlushKeyboard();
+  } while (answer != scan::Y && answer != scan::N && answer != scan::Esc);
+  return answer;
+}
+
+} // namespace
+
+std::string ChosenPath() {
+  return directory.CurrentDir + "\\" + selector.ChosenName;
+}
+
+bool SaveIcon() {
+  selector.Mode = SelectorModeKind::Save;
+  SetLineStyle(SolidLn, 0, NormWidth);
+  EraseCursorMark();
+  FileSelector();
+  bool written = false;
+  if (selector.FileChosen) {
+    written = WriteChosenFile();
+    if (written) {
+      icon.IconModified = false;
+    } else {
+      SaveErrorBox();
+      RedrawCells(1, 15, 32, 18); // the cells under the box
+    }
+  }
+  RestoreCursorMark();
+  return written;
+}
+
+void LoadIcon() {
+  selector.Mode = SelectorModeKind::Load;
+  EraseCursorMark();
+  FileSelector();
+  if (selector.FileChosen) {
+    if (ReadIconFile(ChosenPath())) {
+      RedrawCells(1, 1, 32, 32);
+    } else {
+      RedrawCells(3, 3, 30, 31);
+      LoadErrorBox();
+      ClearIconGrid();
+      RedrawCells(1, 1, 32, 32);
+    }
+    icon.IconModified = false;
+  }
+  RestoreCursorMark();
+}
+
+void LoadErrorBox() {
+  FileErrorBox(kLoadErrorText);
+}
+void SaveErrorBox() {
+  FileErrorBox(kSaveErrorText);
+}
+
+PromptAnswerKind SaveChangesPrompt() {
+  HideMouse();
+  EraseCursorMark();
+  DrawPrompt();
+  ShowMouse();
+  // The key that asked (Esc for Quit) is still held: it must not be taken as the answer.
+  if (ReadRawKey() < scan::Released) {
+    DiscardKeyByte(0);
+    Delay(200);
+  }
+  uint8_t key = WaitForAnswer();
+  PromptAnswerKind answer = key == scan::Y   ? PromptAnswerKind::Yes
+                            : key == scan::N ? PromptAnswerKind::No
+                                             : PromptAnswerKind::Cancel;
+  if (answer == PromptAnswerKind::Yes) {
+    DrawBevel(7, 7, kYes[0], kYes[1], kYes[2], kYes[3]);
+  } else if (answer == PromptAnswerKind::No) {
+    PressButton(kNo[0], kNo[1], kNo[2], kNo[3]);
+  } else {
+    PressButton(kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+  }
+  HideMouse();
+  // Asked to keep the work: unless it was written, the command that asked must stop.
+  if (answer == PromptAnswerKind::Yes && !SaveIcon()) answer = PromptAnswerKind::Cancel;
+  RedrawCells(9, 15, 24, 18);
+  SetLineStyle(SolidLn, 0, NormWidth);
+  if (answer == PromptAnswerKind::Cancel) {
+    Delay(200);
+    DiscardKeyByte(); // an Esc still held would quit at the main loop's next pass
+  }
+  RestoreCursorMark();
+  load_save.PromptAnswer = answer;
+  return answer;
+}
+
+} // namespace kelta

@@ -1,0 +1,78 @@
+// Icon files written from IconGrid and read back into it through the DOS file services.
+#include "icon/icon_file.h"
+
+#include <algorithm>
+#include <array>
+
+#include "icon/icon_grid.h"
+
+namespace kelta {
+
+const uint8_t IconFileHeader[kIconFileHeaderSize] = {
+    // Icon directory: reserved, type 1 (icon), one image.
+    0, 0, 1, 0, 1, 0,
+    // Directory entry: 32 x 32, 16 colours, reserved, planes 0, bits 0, 744 bytes at 22.
+    32, 32, 16, 0, 0, 0, 0, 0, 0xE8, 0x02, 0, 0, 22, 0, 0, 0,
+    // Bitmap header: 40 bytes, 32 x 64 (image and mask), 1 plane, 4 bits, no compression,
+    // 640 bytes of image and mask, resolutions and colour counts 0.
+    40, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0, 1, 0, 4, 0, 0, 0, 0, 0, 0x80, 0x02, 0, 0, //
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    // Palette, blue, green, red, 0. Grey and dark grey are one step darker than usual.
+    0x00, 0x00, 0x00, 0, 0x00, 0x00, 0x80, 0, 0x00, 0x80, 0x00, 0, 0x00, 0x80, 0x80, 0, //
+    0x80, 0x00, 0x00, 0, 0x80, 0x00, 0x80, 0, 0x80, 0x80, 0x00, 0, 0x80, 0x80, 0x80, 0, //
+    0x40, 0x40, 0x40, 0, 0x00, 0x00, 0xFF, 0, 0x00, 0xFF, 0x00, 0, 0x00, 0xFF, 0xFF, 0, //
+    0xFF, 0x00, 0x00, 0, 0xFF, 0x00, 0xFF, 0, 0xFF, 0xFF, 0x00, 0, 0xFF, 0xFF, 0xFF, 0, //
+};
+
+namespace {
+
+constexpr uint32_t kSignatureBytes = 4;
+
+} // namespace
+
+void WriteIconFile(DosHandle file) {
+  std::array<uint8_t, kIconFileSize> bytes = {}; // the mask stays 0: every pixel opaque
+  std::copy(IconFileHeader, IconFileHeader + kIconFileHeaderSize, bytes.begin());
+  size_t at = kIconFileHeaderSize;
+  for (int row = kIconSide; row >= 1; --row) {
+    for (int column = 1; column < kIconSide; column += 2) {
+      bytes[at++] = static_cast<uint8_t>(MapColorOrder(GridCell(column, row)) << 4 |
+                                         MapColorOrder(GridCell(column + 1, row)));
+    }
+  }
+  DosWrite(file, bytes.data(), kIconFileSize);
+}
+
+bool ReadIconFile(std::string_view path) {
+  DosResetResult(); // a load is judged by its own operations only
+  const DosHandle file = DosOpen(path, 1);
+  bool is_icon = true;
+  // All four bytes are read even after a difference.
+  for (uint32_t i = 0; i < kSignatureBytes; ++i) {
+    uint8_t byte = 0xFF;
+    DosRead(file, &byte, 1);
+    is_icon = is_icon && byte == IconFileHeader[i];
+  }
+  DosSeek(file, kIconFileHeaderSize);
+  if (DosResult() != 0 || !is_icon) {
+    if (file != kNoHandle) DosClose(file);
+    return false;
+  }
+  ClearIconGrid();
+  // A short read keeps the bytes that were there; the rest stay FF, which is white twice.
+  std::array<uint8_t, kIconPixelBytes> pixels;
+  pixels.fill(0xFF);
+  DosRead(file, pixels.data(), kIconPixelBytes);
+  size_t at = 0;
+  for (int row = kIconSide; row >= 1; --row) {
+    for (int column = 1; column < kIconSide; column += 2) {
+      const uint8_t byte = pixels[at++];
+      GridCell(column, row) = MapColorOrder(byte >> 4);
+      GridCell(column + 1, row) = MapColorOrder(byte & 0x0F);
+    }
+  }
+  DosClose(file);
+  return true;
+}
+
+} // namespace kelta
