@@ -7,14 +7,7 @@
 int main() {
   kelta::SdlBackend backend;
   kelta::AttachBackend(&backend);
-  kelta::ResetMachine();
-  kelta::ResetProgramState();
-  int code = 0;
-  try {
-    kelta::KeltaMain();
-  } catch (const kelta::ProgramExit& exit) {
-    code = exit.code;
-  }
+  const int code = kelta::RunProgram();
   kelta::AttachBackend(nullptr);
   return code;
 }

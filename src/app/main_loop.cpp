@@ -18,6 +18,7 @@
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
+#include "platform/host.h"
 #include "platform/scancodes.h"
 #include "tools/circle_tool.h"
 #include "tools/line_tool.h"
@@ -35,31 +36,20 @@ MainLoop main_loop = {};
 
 namespace {
 
-struct ScreenButton {
-  Rect area;
-  uint16_t code;
-};
-
-// Tested in this order; the last hit wins. Quick DOS ends at row 466, Quit at 467.
-constexpr ScreenButton kScreenButtons[] = {
-    {{493, 384, 555, 397}, scan::N},   {{493, 398, 555, 411}, scan::D},
-    {{493, 412, 555, 425}, scan::C},   {{493, 426, 555, 439}, scan::M},
-    {{493, 440, 555, 453}, scan::L},   {{493, 454, 555, 466}, scan::Q},
-    {{556, 384, 617, 397}, scan::A},   {{556, 398, 617, 411}, scan::R},
-    {{556, 412, 617, 425}, scan::T},   {{556, 426, 617, 439}, scan::I},
-    {{556, 454, 617, 467}, scan::Esc}, {{556, 440, 617, 453}, scan::S},
-};
-
-constexpr Rect kQuitButton = {557, 454, 618, 468};
-constexpr Rect kNewIconButton = {495, 384, 556, 398};
+// The panels of Quit and New Icon, which the loop shows pressed and raised itself.
+const Rect& QuitButton() {
+  return ButtonOf(scan::Esc)->panel;
+}
+const Rect& NewIconButton() {
+  return ButtonOf(scan::N)->panel;
+}
 
 enum class After : uint8_t { GoOn, LoopHead };
 
 struct Command {
   uint16_t code;
   uint16_t last_code; // rows for a run of keys; 0 for a single key
-  bool pressed_look;
-  Rect button;
+  bool pressed_look;  // its screen button shown pressed while it runs
   After (*action)();
 };
 
@@ -169,29 +159,30 @@ After LoadIconCommand() {
 }
 
 const Command kCommands[] = {
-    {scan::A, 0, true, {557, 384, 618, 398}, About},
-    {scan::F1, scan::F10, false, {}, ChooseColorKey},
-    {scan::Digit1, scan::Digit1 + 5, false, {}, ChooseColorKey},
-    {scan::F, 0, false, {}, Fill},
-    {scan::R, 0, true, {557, 398, 618, 412}, RectangleCommand},
-    {scan::D, 0, true, {495, 398, 556, 412}, DrawLineCommand},
-    {scan::C, 0, true, {495, 412, 556, 426}, CircleCommand},
-    {scan::T, 0, true, {557, 412, 618, 426}, TextCommand},
-    {scan::M, 0, true, {495, 426, 556, 440}, MoveCommand},
-    {scan::I, 0, true, {557, 426, 618, 440}, CopyCommand},
-    {scan::N, 0, true, kNewIconButton, NewIcon},
-    {scan::S, 0, true, {557, 440, 618, 454}, SaveIconCommand},
-    {scan::L, 0, true, {495, 440, 556, 454}, LoadIconCommand},
-    {scan::Q, 0, true, {495, 454, 556, 468}, QuickDos},
+    {scan::A, 0, true, About},
+    {scan::F1, scan::F10, false, ChooseColorKey},
+    {scan::Digit1, scan::Digit1 + 5, false, ChooseColorKey},
+    {scan::F, 0, false, Fill},
+    {scan::R, 0, true, RectangleCommand},
+    {scan::D, 0, true, DrawLineCommand},
+    {scan::C, 0, true, CircleCommand},
+    {scan::T, 0, true, TextCommand},
+    {scan::M, 0, true, MoveCommand},
+    {scan::I, 0, true, CopyCommand},
+    {scan::N, 0, true, NewIcon},
+    {scan::S, 0, true, SaveIconCommand},
+    {scan::L, 0, true, LoadIconCommand},
+    {scan::Q, 0, true, QuickDos},
 };
 
 After Dispatch(uint16_t code) {
   for (const Command& command : kCommands) {
     uint16_t last = command.last_code != 0 ? command.last_code : command.code;
     if (code < command.code || code > last) continue;
-    if (command.pressed_look) DrawPressed(command.button);
+    const Rect* button = command.pressed_look ? &ButtonOf(command.code)->panel : nullptr;
+    if (button != nullptr) DrawPressed(*button);
     After after = command.action();
-    if (command.pressed_look && after == After::GoOn) DrawRaised(command.button);
+    if (button != nullptr && after == After::GoOn) DrawRaised(*button);
     return after;
   }
   return After::GoOn;
@@ -239,7 +230,7 @@ void StartUp() {
 
 void LoopHead() {
   icon.IconModified = false;
-  DrawRaised(kNewIconButton);
+  DrawRaised(NewIconButton());
   ShowMouse();
   if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
@@ -289,14 +280,14 @@ After Pass() {
   }
 
   input.ScanCode = ReadRawKey();
-  if (input.ScanCode == scan::Esc) DrawPressed(kQuitButton);
+  if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
 
   if (canvas.PointerOnCanvas && m.buttons != 0) PaintUnderPointer();
   if (m.buttons != 0) {
     uint16_t code = ButtonCodeAt(m.x, m.y);
     if (code != kNoCommand) input.ScanCode = code;
     ChooseColorOnPalette(m.x, m.y, m.buttons);
-    if (input.ScanCode == scan::Esc) DrawPressed(kQuitButton);
+    if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
   }
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
@@ -308,7 +299,7 @@ After Pass() {
   // Quit asks first when the icon was changed; Cancel keeps the editor running.
   if (input.ScanCode == scan::Esc && icon.IconModified &&
       SaveChangesPrompt() == PromptAnswerKind::Cancel) {
-    DrawRaised(kQuitButton);
+    DrawRaised(QuitButton());
     input.ScanCode = kNoCommand;
   }
   return After::GoOn;
@@ -345,11 +336,10 @@ bool IsToolKey(uint16_t code) {
 }
 
 uint16_t ButtonCodeAt(int x, int y) {
-  uint16_t code = kNoCommand;
-  for (const ScreenButton& button : kScreenButtons) {
-    if (Inside(button.area, x, y)) code = button.code;
+  for (const ScreenButton& button : ScreenButtons()) {
+    if (Inside(button.hit, x, y)) return button.code;
   }
-  return code;
+  return kNoCommand;
 }
 
 void KeltaMain() {
@@ -363,6 +353,16 @@ void KeltaMain() {
     if (after == After::GoOn) break;
   }
   Quit();
+}
+
+int RunProgram() {
+  ResetMachine();
+  ResetProgramState();
+  try {
+    KeltaMain();
+  } catch (const ProgramExit& exit) {
+    return exit.code;
+  }
 }
 
 void ResetProgramState() {

@@ -22,8 +22,11 @@ bool IsToolKey(uint16_t code);
 // The whole program: start-up, the main loop until Quit, the closing animation, exit code 0.
 [[noreturn]] void KeltaMain();
 
-// The screen button under (x, y) as its command code, the last hit of the table winning;
-// kNoCommand when none.
+// One run on the attached backend as from power-on: the machine and every program variable at
+// their start-up values, then KeltaMain; answers the code the program exited with.
+int RunProgram();
+
+// The screen button under (x, y) as its command code; kNoCommand when none.
 uint16_t ButtonCodeAt(int x, int y);
 
 // Every program-wide variable back to its start-up value (tests start from here).

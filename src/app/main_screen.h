@@ -3,8 +3,27 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+
+#include "ui/widgets.h"
 
 namespace kelta {
+
+// One of the twelve command buttons: the key it stands for, the panel drawn for it (shown
+// pressed while its command runs), the area where a press chooses it, and its label.
+struct ScreenButton {
+  uint16_t code;
+  Rect panel;
+  Rect hit;
+  int label_x;
+  int label_y;
+  const char* label;
+};
+
+// Left column top to bottom, then the right column.
+std::span<const ScreenButton> ScreenButtons();
+// The button of a command code; nullptr for a code with none.
+const ScreenButton* ButtonOf(uint16_t code);
 
 // The whole screen, help mode 1 and the canvas included; keeps the cursor and the colours.
 void DrawMainScreen();

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/main_loop.h"
-#include "canvas/canvas.h"
 #include "dialogs/directory_model.h"
+#include "icon/icon_grid.h"
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/web/web_backend.h"
@@ -40,15 +40,6 @@ int main() {
   }
   static kelta::WebBackend backend;
   kelta::AttachBackend(&backend);
-  for (;;) {
-    kelta::ResetMachine();
-    kelta::ResetProgramState();
-    int code = 0;
-    try {
-      kelta::KeltaMain();
-    } catch (const kelta::ProgramExit& exit) {
-      code = exit.code;
-    }
-    backend.WaitForRestart(code);
-  }
+  for (;;)
+    backend.WaitForRestart(kelta::RunProgram());
 }

@@ -11,7 +11,32 @@ namespace kelta {
 Canvas canvas = {};
 
 bool PointOnCanvas(int x, int y) {
-  return x >= kCanvasLeft && x <= kCanvasRight && y >= kCanvasTop && y <= kCanvasBottom;
+  return Inside(kCanvasArea, x, y);
+}
+
+bool OnToolCanvas(int x, int y) {
+  return Inside(kToolCanvasArea, x, y);
+}
+
+void ClampPointerToCanvas() {
+  MouseStateData& m = input.MouseState;
+  const Rect& area = kToolCanvasArea;
+  if (m.x < area.x1) {
+    SetMousePos(area.x1, m.y);
+    m.x = area.x1;
+  }
+  if (m.y < area.y1) {
+    SetMousePos(m.x, area.y1);
+    m.y = area.y1;
+  }
+  if (m.x > area.x2) {
+    SetMousePos(area.x2, m.y);
+    m.x = area.x2;
+  }
+  if (m.y > area.y2) {
+    SetMousePos(m.x, area.y2);
+    m.y = area.y2;
+  }
 }
 
 int CellColumnAt(int x) {
@@ -22,7 +47,7 @@ int CellRowAt(int y) {
 }
 
 void SetCell(uint8_t column, uint8_t row, uint8_t color) {
-  if (column == 0 || column > 32 || row == 0 || row > 32) return;
+  if (!InIcon(column, row)) return;
   int x = 14 * column + 17;
   int y = 14 * row + 2;
   SetFillStyle(SolidFill, color);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "icon/icon_grid.h"
+#include "ui/widgets.h"
 
 namespace kelta {
 
@@ -29,12 +30,14 @@ struct Canvas {
 };
 extern Canvas canvas;
 
-// Geometry.
-constexpr int kCanvasLeft = 30;
-constexpr int kCanvasTop = 15;
-constexpr int kCanvasRight = 477; // last pixel of the hit area
-constexpr int kCanvasBottom = 462;
+// The canvas as the main loop hits it; the tools take a pixel more on the right and below.
+constexpr Rect kCanvasArea = {30, 15, 477, 462};
+constexpr Rect kToolCanvasArea = {kCanvasArea.x1, kCanvasArea.y1, kCanvasArea.x2 + 1,
+                                  kCanvasArea.y2 + 1};
 bool PointOnCanvas(int x, int y);
+bool OnToolCanvas(int x, int y);
+// MouseState and the pointer moved onto the tools' canvas: left, top, right, bottom in turn.
+void ClampPointerToCanvas();
 int CellColumnAt(int x); // (x - 16) div 14
 int CellRowAt(int y);    // (y - 1) div 14
 

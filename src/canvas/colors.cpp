@@ -45,9 +45,14 @@ int ColorOfKey(uint16_t code) {
   return -1;
 }
 
+// The click area's rows start a pixel above the cells' own, on the grid line.
 int PaletteColorAt(int x, int y) {
-  if (x < 496 || x > 614 || y < 257 || y > 375) return -1;
-  return (y - 256) / 30 * 4 + (x - 495) / 30;
+  constexpr int kSide = 4 * kPaletteStep;
+  if (x < kPaletteLeft + 1 || x > kPaletteLeft + kSide - 1 || y < kPaletteTop ||
+      y > kPaletteTop + kSide - 2) {
+    return -1;
+  }
+  return (y - (kPaletteTop - 1)) / kPaletteStep * 4 + (x - kPaletteLeft) / kPaletteStep;
 }
 
 void ChooseColor(int color, bool pen_too) {

@@ -35,7 +35,7 @@ void FillVisit(int column, int row, uint8_t color, uint8_t old) {
     static constexpr int kDc[4] = {1, -1, 0, 0};
     static constexpr int kDr[4] = {0, 0, -1, 1};
     int nc = c + kDc[step], nr = r + kDr[step];
-    if (nc < 1 || nc > 32 || nr < 1 || nr > 32 || GridCell(nc, nr) != old) continue;
+    if (!InIcon(nc, nr) || GridCell(nc, nr) != old) continue;
     SetCell(static_cast<uint8_t>(nc), static_cast<uint8_t>(nr), color);
     stack.push_back({nc, nr, 0});
   }
@@ -52,6 +52,13 @@ void FloodFillCells(int column, int row, uint8_t color) {
   }
   if (!canvas.PointerOnCanvas) DrawCursorMark(column, row, false);
   ShowMouse();
+}
+
+void FillSpan(int first_column, int last_column, int row, uint8_t color) {
+  for (int column = first_column; column <= last_column; ++column) {
+    if (InIcon(column, row))
+      SetCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), color);
+  }
 }
 
 } // namespace kelta

@@ -12,10 +12,10 @@ namespace kelta {
 
 namespace {
 
-// Colour n sits in row n div 4, column n mod 4.
+// Inside the grid lines around it.
 Rect PaletteCell(int n) {
-  int dx = 30 * (n % 4), dy = 30 * (n / 4);
-  return {496 + dx, 258 + dy, 524 + dx, 286 + dy};
+  int x = kPaletteLeft + kPaletteStep * (n % 4), y = kPaletteTop + kPaletteStep * (n / 4);
+  return {x + 1, y + 1, x + kPaletteStep - 1, y + kPaletteStep - 1};
 }
 
 } // namespace
@@ -39,11 +39,16 @@ void DrawPaletteCell(int n) {
 }
 
 void DrawPaletteGrid() {
+  constexpr int kSide = 4 * kPaletteStep;
   SetColor(15);
-  for (int k = 0; k <= 4; ++k)
-    Line(495 + 30 * k, 257, 495 + 30 * k, 377);
-  for (int k = 0; k <= 4; ++k)
-    Line(495, 257 + 30 * k, 615, 257 + 30 * k);
+  for (int k = 0; k <= 4; ++k) {
+    int x = kPaletteLeft + kPaletteStep * k;
+    Line(x, kPaletteTop, x, kPaletteTop + kSide);
+  }
+  for (int k = 0; k <= 4; ++k) {
+    int y = kPaletteTop + kPaletteStep * k;
+    Line(kPaletteLeft, y, kPaletteLeft + kSide, y);
+  }
 }
 
 void PressPaletteCell(int n) {

@@ -7,6 +7,12 @@
 
 namespace kelta {
 
+// The white grid's top-left corner and the cells' pitch: colour n sits in row n div 4 and
+// column n mod 4.
+constexpr int kPaletteLeft = 495;
+constexpr int kPaletteTop = 257;
+constexpr int kPaletteStep = 30;
+
 // The raised cell of colour n, its swatch and its key label.
 void DrawPaletteCell(int n);
 // The white lines between and around the cells.

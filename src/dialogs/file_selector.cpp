@@ -21,9 +21,6 @@ FileSelectorState selector = {};
 
 namespace {
 
-constexpr int kOk[] = {356, 203, 398, 245};
-constexpr int kCancel[] = {356, 248, 398, 290};
-
 struct Pass {
   uint8_t key = 0;
   uint16_t buttons = 0;
@@ -35,6 +32,9 @@ struct Pass {
 
 bool At(const Pass& p, int x1, int y1, int x2, int y2) {
   return p.px >= x1 && p.px <= x2 && p.py >= y1 && p.py <= y2;
+}
+bool At(const Pass& p, const Rect& r) {
+  return Inside(r, p.px, p.py);
 }
 
 bool IsListKey(uint8_t key) {
@@ -361,30 +361,30 @@ void FileWindowClick(Pass& p) {
 void OkAction(Pass& p) {
   SelectorDialog& d = dialog;
   bool enter = p.key == scan::Enter;
-  bool click = At(p, 355, 202, 396, 244) || (SelectorLoads() && At(p, 495, 440, 557, 453)) ||
+  bool click = At(p, PressAreaOf(kOkButton)) || (SelectorLoads() && At(p, 495, 440, 557, 453)) ||
                (!SelectorLoads() && At(p, 558, 440, 619, 453));
   if (!enter && !click) return;
   selector.FileChosen = true;
   if (directory.FileCount > 0) d.NameField = FileNameAt(d.FileTop + d.FileRow);
   if (enter) {
-    DrawBevel(7, 7, kOk[0], kOk[1], kOk[2], kOk[3]);
+    DrawPressed(kOkButton);
   } else {
-    PressButton(kOk[0], kOk[1], kOk[2], kOk[3]);
+    PressButton(kOkButton);
   }
 }
 
 void CancelAction(Pass& p) {
   bool esc = p.key == scan::Esc;
-  if (!esc && !At(p, 355, 247, 396, 289)) return;
+  if (!esc && !At(p, PressAreaOf(kCancelButton))) return;
   selector.Exit = true;
   selector.FileChosen = false;
   selector.Pattern = selector.StartFilter;
   directory.CurrentDir = selector.StartDir;
   if (esc) {
-    DrawBevel(7, 7, kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+    DrawPressed(kCancelButton);
     DiscardKeyByte(); // the Esc still held must not quit the editor too
   } else {
-    PressButton(kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+    PressButton(kCancelButton);
   }
 }
 
@@ -427,7 +427,7 @@ void AcceptTest() {
   s.Exit = false;
   s.Pattern = name;
   Delay(200);
-  DrawBevel(15, 8, kOk[0], kOk[1], kOk[2], kOk[3]);
+  DrawRaised(kOkButton);
 }
 
 void RunPass() {

@@ -19,9 +19,9 @@ LoadSave load_save = {};
 
 namespace {
 
-constexpr int kYes[] = {158, 244, 207, 260};
-constexpr int kNo[] = {212, 244, 255, 260};
-constexpr int kCancel[] = {261, 244, 350, 260};
+constexpr Rect kYes = {158, 244, 207, 260};
+constexpr Rect kNo = {212, 244, 255, 260};
+constexpr Rect kCancel = {261, 244, 350, 260};
 
 void EraseCursorMark() {
   DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, true);
@@ -103,9 +103,9 @@ void DrawPrompt() {
   SetColor(0);
   OutTextXY(184, 219, "Icon was changed !");
   OutTextXY(159, 230, "Do you want to save it ?");
-  DrawPanel(kYes[0], kYes[1], kYes[2], kYes[3]);
-  DrawPanel(kNo[0], kNo[1], kNo[2], kNo[3]);
-  DrawPanel(kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+  DrawPanel(kYes);
+  DrawPanel(kNo);
+  DrawPanel(kCancel);
   SetColor(0);
   OutTextXY(163, 249, "Y-Yes  N-No  Esc-Cancel");
 }
@@ -190,11 +190,11 @@ PromptAnswerKind SaveChangesPrompt() {
                             : key == scan::N ? PromptAnswerKind::No
                                              : PromptAnswerKind::Cancel;
   if (answer == PromptAnswerKind::Yes) {
-    DrawBevel(7, 7, kYes[0], kYes[1], kYes[2], kYes[3]);
+    DrawPressed(kYes);
   } else if (answer == PromptAnswerKind::No) {
-    PressButton(kNo[0], kNo[1], kNo[2], kNo[3]);
+    PressButton(kNo);
   } else {
-    PressButton(kCancel[0], kCancel[1], kCancel[2], kCancel[3]);
+    PressButton(kCancel);
   }
   HideMouse();
   // Asked to keep the work: unless it was written, the command that asked must stop.

@@ -199,10 +199,10 @@ void DrawSelectorFrame() {
   Line(338, 100, 338, 395);
 
   SetLineStyle(SolidLn, 0, NormWidth);
-  DrawPanel(356, 203, 398, 245);
-  DrawPanel(356, 248, 398, 290);
+  DrawPanel(kOkButton);
+  DrawPanel(kCancelButton);
   for (const Rect& r : {kFileUpArrow, kDirUpArrow, kFileDownArrow, kDirDownArrow}) {
-    DrawPanel(r.x1, r.y1, r.x2, r.y2);
+    DrawPanel(r);
   }
   SetColor(0);
   DrawArrowSign(0, false);
@@ -220,7 +220,7 @@ void DrawSelectorFrame() {
   OutTextXY(361, 263, "Cancel");
   OutTextXY(286, 72, "Number of files:");
   OutTextXY(285, 82, "  Your position:");
-  DrawPanel(kDirectoryPanel.x1, kDirectoryPanel.y1, kDirectoryPanel.x2, kDirectoryPanel.y2);
+  DrawPanel(kDirectoryPanel);
   SetColor(1);
   OutTextXY(205, 413, "Current directory");
 
@@ -351,7 +351,7 @@ void ScrollListByLine(ListWindow window, ScrollDirection direction, bool by_arro
                                                   : (down ? kDirDownArrow : kDirUpArrow);
   HideMouse();
   SetLineStyle(SolidLn, 0, NormWidth);
-  DrawBevel(7, 7, arrow.x1, arrow.y1, arrow.x2, arrow.y2);
+  DrawPressed(arrow);
   dialog.ArrowPressed = true;
   if (window == ListWindow::Files) {
     ScrollFiles(direction);
@@ -363,7 +363,7 @@ void ScrollListByLine(ListWindow window, ScrollDirection direction, bool by_arro
 
 void RaiseArrowButtons() {
   for (const Rect& r : {kFileUpArrow, kDirUpArrow, kFileDownArrow, kDirDownArrow}) {
-    DrawBevel(15, 8, r.x1, r.y1, r.x2, r.y2);
+    DrawRaised(r);
   }
 }
 
@@ -379,7 +379,7 @@ void EditLine(std::string& text, const EditLineUse& use) {
   const std::string kept = text;
   HideMouse();
   if (use.directory_line) {
-    DrawBevel(7, 7, kDirectoryPanel.x1, kDirectoryPanel.y1, kDirectoryPanel.x2, kDirectoryPanel.y2);
+    DrawPressed(kDirectoryPanel);
     SetColor(use.text_color);
     OutTextXY(70, 431, text);
   } else {
@@ -416,8 +416,7 @@ void EditLine(std::string& text, const EditLineUse& use) {
   if (ch == 27) text = kept;
   if (use.directory_line) {
     SetLineStyle(SolidLn, 0, NormWidth);
-    DrawBevel(15, 8, kDirectoryPanel.x1, kDirectoryPanel.y1, kDirectoryPanel.x2,
-              kDirectoryPanel.y2);
+    DrawRaised(kDirectoryPanel);
   }
   for (char& c : text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/widgets.h"
+
 namespace kelta {
 
 constexpr int kListRows = 31;       // rows 0..30 in each window
@@ -16,6 +18,14 @@ constexpr int kNoFileMark = 513;    // FileMark when no file bar has been drawn
 constexpr int kThumbTrackTop = 124; // a thumb at position 1
 constexpr int kPositionUnset = -1;  // a scroll bar that must be drawn at the next hover test
 constexpr uint32_t kScrollBufferBytes = 15406; // ImageSize of 110 x 275
+
+// The dialog's OK and Cancel buttons as drawn; a press counts a pixel up and to the left, and
+// two pixels short of the right edge.
+constexpr Rect kOkButton = {356, 203, 398, 245};
+constexpr Rect kCancelButton = {356, 248, 398, 290};
+constexpr Rect PressAreaOf(const Rect& button) {
+  return {button.x1 - 1, button.y1 - 1, button.x2 - 2, button.y2 - 1};
+}
 
 // The buffer the windows scroll through, taken once at start-up and held until Quit, so that
 // a scroll never fails for want of memory.

@@ -24,4 +24,9 @@ inline uint8_t& GridCell(int column, int row) {
 }
 void ClearIconGrid(); // every byte, frame included, to 15
 
+// Whether a cell is one of the icon's 32 x 32, not the frame or beyond.
+constexpr bool InIcon(int column, int row) {
+  return column >= 1 && column <= kIconSide && row >= 1 && row <= kIconSide;
+}
+
 } // namespace kelta

@@ -7,10 +7,10 @@
 
 #include "canvas/canvas.h"
 #include "canvas/colors.h"
+#include "canvas/flood_fill.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "tools/point_picking.h"
-#include "tools/rectangle_tool.h"
 #include "ui/help_panel.h"
 #include "ui/input.h"
 
@@ -82,7 +82,7 @@ void RasterCircle(bool outline, int column, int row, int radius) {
   const uint8_t pen = colors.PenColor;
   const uint8_t back = colors.BackColor;
   auto cell = [pen](int c, int r) {
-    if (c >= 1 && c <= 32 && r >= 1 && r <= 32) {
+    if (InIcon(c, r)) {
       SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), pen);
     }
   };
@@ -120,7 +120,7 @@ void RasterCircle(bool outline, int column, int row, int radius) {
 void RunCircleTool() {
   MouseStateData& m = input.MouseState;
   // The pointer of the main-loop pass that gave the command; it goes back there at the end.
-  const ScreenPoint saved = {m.x, m.y};
+  const ScreenPoint saved = PointerPoint();
   ShowHelp(HelpMode::Circle);
   uint16_t cx = 0, cy = 0;
   if (!PickCentre(cx, cy)) return;

@@ -18,22 +18,9 @@ namespace {
 
 constexpr int kSteps = 45; // 46 samples: consecutive cells always touch on 32 cells
 
-bool InIcon(int column, int row) {
-  return column <= 32 && row <= 32;
-}
-
 void DrawLineBand(ScreenPoint end) {
   const ScreenPoint& a = picking.BandAnchor;
   Line(a.x, a.y, end.x, end.y);
-}
-
-ScreenPoint MovingEnd() {
-  return {input.MouseState.x, input.MouseState.y};
-}
-
-void SetMovingEnd(ScreenPoint p) {
-  input.MouseState.x = static_cast<uint16_t>(p.x);
-  input.MouseState.y = static_cast<uint16_t>(p.y);
 }
 
 // The band follows the pointer (mouse mode) or the cursor at the paced rate until a press or
@@ -41,8 +28,8 @@ void SetMovingEnd(ScreenPoint p) {
 bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
   MouseStateData& m = input.MouseState;
   for (;;) {
-    DrawLineBand(MovingEnd());
-    prev = MovingEnd();
+    DrawLineBand(PointerPoint());
+    prev = PointerPoint();
     do {
       ReadMouse();
       if (CheckEscape()) {
@@ -50,10 +37,10 @@ bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
         DrawLineBand(prev);
         return false;
       }
-    } while (MovingEnd() == prev && m.buttons == 0);
+    } while (PointerPoint() == prev && m.buttons == 0);
     if (!mouse_mode) {
       KeyboardStep(false);
-      SetMovingEnd(CursorPoint(kAnchorPoint));
+      SetPointerPoint(CursorPoint(kAnchorPoint));
     }
     MoveCursorByKeys(true);
     ClampPointerToCanvas();
@@ -121,12 +108,12 @@ void RunLineTool() {
   // The main loop reads the mode right after the tool, to redraw the cursor mark.
   const bool mouse_mode = OnToolCanvas(m.x, m.y);
   canvas.PointerOnCanvas = mouse_mode;
-  if (!mouse_mode) SetMovingEnd(CursorPoint(kFirstCornerPoint));
+  if (!mouse_mode) SetPointerPoint(CursorPoint(kFirstCornerPoint));
 
   ScreenPoint prev;
   if (!FollowSecondEnd(mouse_mode, prev)) return;
   const uint16_t mask = m.buttons;
-  const ScreenPoint end = MovingEnd();
+  const ScreenPoint end = PointerPoint();
   WaitMouseRelease();
   DrawLineBand(prev);
   if (mask > 1) return; // right or middle: cancelled

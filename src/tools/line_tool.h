@@ -10,7 +10,7 @@ namespace kelta {
 
 // The cells of the line between the cells of its two ends, in painting order: from the end
 // with the smaller column (a vertical line from the smaller row), sampled at 46 evenly spaced
-// columns. Cells in column or row 33 are left out.
+// columns. Cells outside the icon (column or row 33) are left out.
 std::vector<CellPos> LineCells(CellPos a, CellPos b);
 
 void RunLineTool();

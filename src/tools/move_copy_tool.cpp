@@ -27,16 +27,6 @@ struct Block {
   int columns = 0, rows = 0;
 };
 
-ScreenPoint Pointer() {
-  return {input.MouseState.x, input.MouseState.y};
-}
-
-void SetPointer(int x, int y) {
-  input.MouseState.x = static_cast<uint16_t>(x);
-  input.MouseState.y = static_cast<uint16_t>(y);
-  SetMousePos(x, y);
-}
-
 // The frame has the pointer as its bottom-right corner.
 void DrawFrame(const Block& block, ScreenPoint p) {
   Rectangle(p.x - block.w, p.y - block.h, p.x, p.y);
@@ -56,7 +46,7 @@ Block SortedSelection() {
     y += a.y - b.y;
     std::swap(a.y, b.y);
   }
-  SetPointer(x, y);
+  MovePointer({x, y});
   Block block;
   block.w = b.x - a.x;
   block.h = b.y - a.y;
@@ -71,18 +61,18 @@ Block SortedSelection() {
 // or above y 461; for a frame too big for that, the second rule wins.
 void KeepFrameOnCanvas(const Block& block) {
   const MouseStateData& m = input.MouseState;
-  if (m.x < block.w + 32) SetPointer(block.w + 32, m.y);
-  if (m.x > 476) SetPointer(476, m.y);
-  if (m.y < block.h + 17) SetPointer(m.x, block.h + 17);
-  if (m.y > 461) SetPointer(m.x, 461);
+  if (m.x < block.w + 32) MovePointer({block.w + 32, m.y});
+  if (m.x > 476) MovePointer({476, m.y});
+  if (m.y < block.h + 17) MovePointer({m.x, block.h + 17});
+  if (m.y > 461) MovePointer({m.x, 461});
 }
 
 void MoveFrameByKey(uint16_t code) {
   const MouseStateData& m = input.MouseState;
-  if (code == scan::Up) SetPointer(m.x, m.y - 14);
-  if (code == scan::Left) SetPointer(m.x - 14, m.y);
-  if (code == scan::Down) SetPointer(m.x, m.y + 14);
-  if (code == scan::Right) SetPointer(m.x + 14, m.y);
+  if (code == scan::Up) MovePointer({m.x, m.y - 14});
+  if (code == scan::Left) MovePointer({m.x - 14, m.y});
+  if (code == scan::Down) MovePointer({m.x, m.y + 14});
+  if (code == scan::Right) MovePointer({m.x + 14, m.y});
 }
 
 // The frame follows the pointer or the arrows until a drop; answers false after Esc.
@@ -100,13 +90,13 @@ bool DragFrame(const Block& block, LayDown& kind) {
     input.ScanCode = ReadRawKey();
     key_was_down = input.ScanCode < scan::Released;
     if (key_was_down) StampKeyPace();
-    const ScreenPoint prev = Pointer();
+    const ScreenPoint prev = PointerPoint();
     MoveFrameByKey(input.ScanCode);
     ReadMouse();
     KeepFrameOnCanvas(block);
-    if (Pointer() != prev) {
+    if (PointerPoint() != prev) {
       DrawFrame(block, prev);
-      DrawFrame(block, Pointer());
+      DrawFrame(block, PointerPoint());
     }
     if (CheckEscape()) {
       m.buttons = 0;
@@ -132,7 +122,7 @@ bool DragFrame(const Block& block, LayDown& kind) {
 }
 
 void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
-  const ScreenPoint p = Pointer();
+  const ScreenPoint p = PointerPoint();
   const int dc = CellColumnAt(p.x - block.w);
   const int dr = CellRowAt(p.y - block.h);
   if (dc != block.c1 || dr != block.r1) icon.IconModified = true;
@@ -155,7 +145,7 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
       const uint8_t v = SpareCell(i, j);
       const int c = dc + i - 1;
       const int r = dr + j - 1;
-      if (v == kTransparent || c < 1 || c > 32 || r < 1 || r > 32) continue;
+      if (v == kTransparent || !InIcon(c, r)) continue;
       GridCell(c, r) = v;
       SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), v);
     }
@@ -172,7 +162,7 @@ void RunMoveCopyTool(MoveCopyMode mode) {
     const Block block = SortedSelection();
     LayDown kind = LayDown::Bar;
     const bool paste = DragFrame(block, kind);
-    DrawFrame(block, Pointer());
+    DrawFrame(block, PointerPoint());
     EndBandSettings();
     if (paste) LayBlockDown(block, kind, mode);
     FlushKeyboard();

@@ -29,15 +29,6 @@ void DrawBand(ScreenPoint a, ScreenPoint b) {
   Rectangle(a.x, a.y, b.x, b.y);
 }
 
-ScreenPoint PointerPoint() {
-  return {input.MouseState.x, input.MouseState.y};
-}
-
-void SetPointerPoint(ScreenPoint p) {
-  input.MouseState.x = static_cast<uint16_t>(p.x);
-  input.MouseState.y = static_cast<uint16_t>(p.y);
-}
-
 // The first corner: from the release of a mouse press, or from the cursor after Shift.
 // Answers false when Esc cancelled.
 bool PickFirstCorner(ScreenPoint& a) {
@@ -82,12 +73,22 @@ void KeyboardCornerStep(uint16_t& qx, uint16_t& qy) {
 
 } // namespace
 
-ScreenPoint CursorPoint(CellOffset offset) {
-  return {14 * canvas.CanvasCursor.column + offset.dx, 14 * canvas.CanvasCursor.row + offset.dy};
+ScreenPoint PointerPoint() {
+  return {input.MouseState.x, input.MouseState.y};
 }
 
-bool OnToolCanvas(int x, int y) {
-  return x >= 30 && x <= 478 && y >= 15 && y <= 463;
+void SetPointerPoint(ScreenPoint p) {
+  input.MouseState.x = static_cast<uint16_t>(p.x);
+  input.MouseState.y = static_cast<uint16_t>(p.y);
+}
+
+void MovePointer(ScreenPoint p) {
+  SetPointerPoint(p);
+  SetMousePos(p.x, p.y);
+}
+
+ScreenPoint CursorPoint(CellOffset offset) {
+  return {14 * canvas.CanvasCursor.column + offset.dx, 14 * canvas.CanvasCursor.row + offset.dy};
 }
 
 void SetBandSettings() {

@@ -39,11 +39,14 @@ constexpr CellOffset kMovingCornerPoint = {25, 10};
 constexpr CellOffset kAnchorPoint = {23, 7}; // band anchor, circle centre, keyed line end
 constexpr CellOffset kTextStartPoint = {22, 6};
 
+// MouseState's position as a point; setting it leaves the driver's pointer where it is, moving
+// it takes the pointer along.
+ScreenPoint PointerPoint();
+void SetPointerPoint(ScreenPoint p);
+void MovePointer(ScreenPoint p);
+
 // The point of CanvasCursor's cell at the given offset from the cell's grid corner.
 ScreenPoint CursorPoint(CellOffset offset);
-
-// The tools' canvas: (30, 15)-(478, 463), one pixel more right and below than the main loop's.
-bool OnToolCanvas(int x, int y);
 
 // White, XOR, solid lines three pixels thick; and back to CopyPut with thin lines.
 void SetBandSettings();

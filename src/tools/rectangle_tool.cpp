@@ -6,6 +6,7 @@
 
 #include "canvas/canvas.h"
 #include "canvas/colors.h"
+#include "canvas/flood_fill.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
@@ -69,15 +70,6 @@ void PaintRectangle(uint16_t kind) {
 }
 
 } // namespace
-
-void FillSpan(int first_column, int last_column, int row, uint8_t color) {
-  if (row < 1 || row > 32) return;
-  for (int column = first_column; column <= last_column; ++column) {
-    if (column >= 1 && column <= 32) {
-      SetCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), color);
-    }
-  }
-}
 
 void RunRectangleTool() {
   ShowHelp(HelpMode::Rectangle);

@@ -125,21 +125,12 @@ struct Typing {
   int line_start_x = 0;
 };
 
-MouseStateData& T() {
-  return input.MouseState;
-}
-
 void DrawBox(ScreenPoint box) {
   Rectangle(box.x, box.y, box.x + 31, box.y + 59);
 }
 
-void SetText(int x, int y) {
-  T().x = static_cast<uint16_t>(x);
-  T().y = static_cast<uint16_t>(y);
-}
-
 void PaintCell(int column, int row, uint8_t color) {
-  if (column < 1 || column > 32 || row < 1 || row > 32) return;
+  if (!InIcon(column, row)) return;
   SetCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), color);
 }
 
@@ -147,8 +138,8 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
   icon.IconModified = true;
   DrawBox(typing.box);
   SetWriteMode(CopyPut);
-  const int column = CellColumnAt(T().x);
-  const int row = CellRowAt(T().y);
+  const int column = CellColumnAt(input.MouseState.x);
+  const int row = CellRowAt(input.MouseState.y);
   const uint16_t pattern = kGlyphPatterns[glyph - kFirstGlyph];
   const uint8_t pen = colors.PenColor;
   const uint8_t back = colors.BackColor;
@@ -159,15 +150,15 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
       PaintCell(column + i % 3, row + i / 3, back);
     }
   }
-  if (T().x < 392) {
-    SetMousePos(T().x + kAdvanceX, T().y);
-  } else if (T().y < 332) {
-    SetMousePos(typing.line_start_x, T().y + kLineStepY);
+  if (input.MouseState.x < 392) {
+    SetMousePos(input.MouseState.x + kAdvanceX, input.MouseState.y);
+  } else if (input.MouseState.y < 332) {
+    SetMousePos(typing.line_start_x, input.MouseState.y + kLineStepY);
   } else {
     SetMousePos(typing.line_start_x, kTopLineY);
   }
   Delay(kPauseMs);
-  typing.box.x = T().x;
+  typing.box.x = input.MouseState.x;
   SetWriteMode(XORPut);
   SetColor(15);
   DrawBox(typing.box);
@@ -177,18 +168,19 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
 // pointer can be anywhere on the screen when the key comes, so only cells of the icon are
 // restored and the cursor is kept on the icon.
 void StepBack() {
-  if (T().x <= kBackspaceMinX) return;
+  if (input.MouseState.x <= kBackspaceMinX) return;
   Delay(kPauseMs);
-  SetText(T().x - kAdvanceX, T().y);
-  SetMousePos(T().x, T().y);
+  SetPointerPoint({input.MouseState.x - kAdvanceX, input.MouseState.y});
+  SetMousePos(input.MouseState.x, input.MouseState.y);
   CellPos& cursor = canvas.CanvasCursor;
-  cursor = {std::clamp(CellColumnAt(T().x), 1, 32), std::clamp(CellRowAt(T().y), 1, 32)};
-  const int first_column = CellColumnAt(T().x);
-  const int first_row = CellRowAt(T().y);
+  cursor = {std::clamp(CellColumnAt(input.MouseState.x), 1, 32),
+            std::clamp(CellRowAt(input.MouseState.y), 1, 32)};
+  const int first_column = CellColumnAt(input.MouseState.x);
+  const int first_row = CellRowAt(input.MouseState.y);
   SetWriteMode(CopyPut);
   for (int c = first_column; c <= first_column + 2; ++c) {
     for (int r = first_row; r <= first_row + 4; ++r) {
-      if (c < 1 || c > 32 || r < 1 || r > 32) continue;
+      if (!InIcon(c, r)) continue;
       GridCell(c, r) = SpareCell(c, r);
       SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), GridCell(c, r));
     }
@@ -198,10 +190,10 @@ void StepBack() {
 }
 
 void NewLine(const Typing& typing) {
-  int y = T().y + kLineStepY;
+  int y = input.MouseState.y + kLineStepY;
   if (y > 404) y = kTopLineY;
-  SetText(typing.line_start_x, y);
-  SetMousePos(T().x, T().y);
+  SetPointerPoint({typing.line_start_x, y});
+  SetMousePos(input.MouseState.x, input.MouseState.y);
   Delay(kPauseMs);
 }
 
@@ -217,16 +209,16 @@ void ActOnKey(Typing& typing, uint16_t key) {
     m.buttons = kAccept;
     return;
   case scan::Right:
-    SetMousePos(T().x + 14, T().y);
+    SetMousePos(input.MouseState.x + 14, input.MouseState.y);
     return;
   case scan::Left:
-    SetMousePos(T().x - 14, T().y);
+    SetMousePos(input.MouseState.x - 14, input.MouseState.y);
     return;
   case scan::Up:
-    SetMousePos(T().x, T().y - 14);
+    SetMousePos(input.MouseState.x, input.MouseState.y - 14);
     return;
   case scan::Down:
-    SetMousePos(T().x, T().y + 14);
+    SetMousePos(input.MouseState.x, input.MouseState.y + 14);
     return;
   case scan::Enter:
     NewLine(typing);
@@ -243,13 +235,13 @@ void ActOnKey(Typing& typing, uint16_t key) {
 // Inside (30, 15)-(447, 404) a character always fits on the canvas.
 void ClampTextPoint() {
   auto clamp_to = [](int x, int y) {
-    SetText(x, y);
+    SetPointerPoint({x, y});
     SetMousePos(x, y);
   };
-  if (T().x < 30) clamp_to(30, T().y);
-  if (T().y < 15) clamp_to(T().x, 15);
-  if (T().x > 447) clamp_to(447, T().y);
-  if (T().y > 404) clamp_to(T().x, 404);
+  if (input.MouseState.x < 30) clamp_to(30, input.MouseState.y);
+  if (input.MouseState.y < 15) clamp_to(input.MouseState.x, 15);
+  if (input.MouseState.x > 447) clamp_to(447, input.MouseState.y);
+  if (input.MouseState.y > 404) clamp_to(input.MouseState.x, 404);
 }
 
 // Answers false when the tool ended while placing.
@@ -269,7 +261,7 @@ bool PlaceText(Typing& typing) {
   text_tool.ReturnPoint = {x, y};
   if (buttons == 0) {
     ScreenPoint start = CursorPoint(kTextStartPoint);
-    SetText(start.x, start.y);
+    SetPointerPoint({start.x, start.y});
     SetMousePos(start.x, start.y);
   }
   BeginRubberBand();
@@ -286,7 +278,7 @@ uint16_t ReadTypingKey() {
   if (canvas.ShiftHeld) key += kShifted;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
-  if (low == scan::Up || low == scan::Left || low == scan::Right || low == scan::Down) {
+  if (IsArrowKey(low)) {
     Delay(kPauseMs);
   }
   return key;
@@ -295,12 +287,12 @@ uint16_t ReadTypingKey() {
 void TypeText(Typing& typing) {
   MouseStateData& m = input.MouseState;
   do {
-    typing.box = {T().x, T().y};
+    typing.box = PointerPoint();
     DrawBox(typing.box);
     do {
       ReadMouse();
       ActOnKey(typing, ReadTypingKey());
-    } while (m.buttons == 0 && ScreenPoint{T().x, T().y} == typing.box);
+    } while (m.buttons == 0 && PointerPoint() == typing.box);
     ClampTextPoint();
     DrawBox(typing.box);
   } while (m.buttons == 0);

@@ -53,26 +53,6 @@ void WaitMouseRelease() {
   } while (buttons != 0);
 }
 
-void ClampPointerToCanvas() {
-  MouseStateData& m = input.MouseState;
-  if (m.x < 30) {
-    SetMousePos(30, m.y);
-    m.x = 30;
-  }
-  if (m.y < 15) {
-    SetMousePos(m.x, 15);
-    m.y = 15;
-  }
-  if (m.x > 478) {
-    SetMousePos(478, m.y);
-    m.x = 478;
-  }
-  if (m.y > 463) {
-    SetMousePos(m.x, 463);
-    m.y = 463;
-  }
-}
-
 uint8_t ReadRawKey() {
   return KeyboardPortRead();
 }

@@ -13,8 +13,8 @@ struct MouseStateData {
   uint16_t y = 0;
 };
 
-// Shared by every polling loop. MouseState is written by ReadMouse and ClampPointerToCanvas;
-// ScanCode is written by the main loop each pass (raw key or screen button) and set to "no
+// Shared by every polling loop. MouseState is written by ReadMouse and by the loops that move the
+// pointer; ScanCode is written by the main loop each pass (raw key or screen button) and set to "no
 // command" by the tools and dialogs that use up the key; ArrowStamp is written by the paced
 // key step (the main loop's cursor and the tools' keyboard steps share one pace).
 struct Input {
@@ -38,7 +38,6 @@ void SetMouseYRange(int min, int max);
 void SetMouseRatio(int horizontal, int vertical);
 void ResetMouse();
 void WaitMouseRelease();
-void ClampPointerToCanvas();
 
 // Keyboard.
 uint8_t ReadRawKey(); // the raw keyboard byte: make code while held, + 128 after release

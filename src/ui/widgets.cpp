@@ -39,6 +39,14 @@ void PressButton(int x1, int y1, int x2, int y2) {
   ShowMouse();
 }
 
+void DrawPanel(const Rect& r) {
+  DrawPanel(r.x1, r.y1, r.x2, r.y2);
+}
+
+void PressButton(const Rect& r) {
+  PressButton(r.x1, r.y1, r.x2, r.y2);
+}
+
 void DrawPressed(const Rect& r) {
   DrawBevel(7, 7, r.x1, r.y1, r.x2, r.y2);
 }

@@ -16,8 +16,12 @@ inline bool Inside(const Rect& r, int x, int y) {
 }
 
 void DrawBevel(int light, int dark, int x1, int y1, int x2, int y2);
+// A light grey face in a black outline, raised.
 void DrawPanel(int x1, int y1, int x2, int y2);
+void DrawPanel(const Rect& r);
+// Shown pressed until every mouse button is up, then raised again.
 void PressButton(int x1, int y1, int x2, int y2);
+void PressButton(const Rect& r);
 // A button shown flat (pressed) or with its light and dark edges (raised).
 void DrawPressed(const Rect& r);
 void DrawRaised(const Rect& r);

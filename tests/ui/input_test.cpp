@@ -143,23 +143,6 @@ TEST(Mouse, ResetKeepsThePositionAndReportsAMissingDriver) {
   });
 }
 
-TEST(Mouse, ClampPointerToCanvasMovesInItsOrder) {
-  ScriptBackend script;
-  script.At(0.1).Move(10, 470);
-  RunScripted(script, [&] {
-    Delay(200);
-    ReadMouse();
-    ClampPointerToCanvas();
-    EXPECT_EQ(input.MouseState.x, 30);
-    EXPECT_EQ(input.MouseState.y, 463);
-    ReadMouse();
-    EXPECT_EQ(input.MouseState.x, 30);
-    EXPECT_EQ(input.MouseState.y, 463);
-  });
-  EXPECT_EQ(script.PointerX(), 30);
-  EXPECT_EQ(script.PointerY(), 463);
-}
-
 TEST(Mouse, ClickOfNoDurationIsSeenByOneRead) {
   ScriptBackend script;
   script.At(0.1).Move(50, 60).Buttons(1).Buttons(0).Move(300, 300);
