@@ -208,9 +208,9 @@ void StartUp() {
     DosWriteLine("Kelta requires the VGA compatible graphics card.");
     DosExit(0);
   }
-  main_loop.GraphDriver = VGA;
+  driver = VGA;
   main_loop.GraphMode = VGAHi;
-  InitGraph(main_loop.GraphDriver, main_loop.GraphMode, "");
+  InitGraph(driver, main_loop.GraphMode, "");
   PrepareIntro();
   RunIntro();
 
@@ -373,7 +373,6 @@ void ResetProgramState() {
   directory.reset();
   dialog.reset();
   selector.reset();
-  load_save.reset();
   icon.reset();
   intro.reset();
   scroll_buffer.reset();

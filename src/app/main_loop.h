@@ -8,8 +8,7 @@
 namespace kelta {
 
 struct MainLoop {
-  int GraphDriver = 0;
-  int GraphMode = 0;
+  int GraphMode = 0; // the mode graphics started in; Quick DOS returns to it
   bool LastWasToolKey = false;
   // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
   void (*PassStartHook)() = nullptr;

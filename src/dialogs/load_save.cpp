@@ -15,8 +15,6 @@
 
 namespace kelta {
 
-LoadSave load_save = {};
-
 namespace {
 
 constexpr Rect kYes = {158, 244, 207, 260};
@@ -206,7 +204,6 @@ PromptAnswerKind SaveChangesPrompt() {
     DiscardKeyByte(); // an Esc still held would quit at the main loop's next pass
   }
   RestoreCursorMark();
-  load_save.PromptAnswer = answer;
   return answer;
 }
 

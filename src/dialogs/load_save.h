@@ -11,12 +11,6 @@ namespace kelta {
 
 enum class PromptAnswerKind : uint8_t { Yes, No, Cancel };
 
-struct LoadSave {
-  PromptAnswerKind PromptAnswer = PromptAnswerKind::Cancel; // the last answer of the prompt
-  void reset() { *this = {}; }
-};
-extern LoadSave load_save;
-
 constexpr std::string_view kLoadErrorText =
     "That was not an icon file or there was some disk error.";
 constexpr std::string_view kSaveErrorText = "The icon was not saved: disk error or bad path.";

@@ -78,7 +78,7 @@ uint8_t FollowRadius(int cx, int cy, int& r, int& old_r) {
 
 } // namespace
 
-void RasterCircle(bool outline, int column, int row, int radius) {
+void RasterCircle(ShapeKind kind, int column, int row, int radius) {
   const uint8_t pen = colors.PenColor;
   const uint8_t back = colors.BackColor;
   auto cell = [pen](int c, int r) {
@@ -93,7 +93,7 @@ void RasterCircle(bool outline, int column, int row, int radius) {
     // Errors after a step in y alone (a) and in y and x together (b); never equal.
     auto a = static_cast<int16_t>(d + 2 * y + 1);
     auto b = static_cast<int16_t>(a - 2 * x + 1);
-    if (outline) {
+    if (kind == ShapeKind::Outline) {
       cell(column + x, row + y);
       cell(column - x, row + y);
       cell(column + x, row - y);
@@ -134,8 +134,10 @@ void RunCircleTool() {
   m.x = kRadiusStartX;
   int r = 0, old_r = 0;
   const uint8_t key = FollowRadius(cx, cy, r, old_r);
-  uint16_t kind = m.buttons;
-  if (m.buttons == 0 && key != scan::Esc) kind = key == scan::Enter ? 1 : 2;
+  // Without a button, Enter or Space ended the radius (or Esc, which paints nothing).
+  const ShapeKind kind = m.buttons != 0       ? KindOfButtons(m.buttons)
+                         : key == scan::Enter ? ShapeKind::Outline
+                                              : ShapeKind::Filled;
 
   SetMousePos(saved.x, saved.y);
   WaitMouseRelease();
@@ -151,8 +153,10 @@ void RunCircleTool() {
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
   const int radius = r / 14;
-  if (kind >= 2) RasterCircle(false, column, row, radius);
-  if (kind == 1 || colors.PenColor != colors.BackColor) RasterCircle(true, column, row, radius);
+  if (kind == ShapeKind::Filled) RasterCircle(ShapeKind::Filled, column, row, radius);
+  if (kind == ShapeKind::Outline || colors.PenColor != colors.BackColor) {
+    RasterCircle(ShapeKind::Outline, column, row, radius);
+  }
   ShowMouse();
 }
 

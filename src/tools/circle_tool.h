@@ -3,11 +3,13 @@
 // in PenColor or filled with BackColor.
 #pragma once
 
+#include "tools/point_picking.h"
+
 namespace kelta {
 
 // The cells of a circle of radius cells around (column, row) by the midpoint method: the
 // outline in PenColor, or the disc's rows in BackColor. Cells outside 1..32 are skipped.
-void RasterCircle(bool outline, int column, int row, int radius);
+void RasterCircle(ShapeKind kind, int column, int row, int radius);
 
 void RunCircleTool();
 

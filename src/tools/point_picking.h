@@ -26,6 +26,15 @@ struct PointPicking {
 };
 extern PointPicking picking;
 
+// How the rectangle and circle tools paint: an outline in PenColor, or filled with BackColor
+// and bordered in PenColor.
+enum class ShapeKind : uint8_t { Outline, Filled };
+// The kind chosen by the buttons that set the last point: the left alone an outline, any
+// other mask filled.
+constexpr ShapeKind KindOfButtons(uint16_t buttons) {
+  return buttons == 1 ? ShapeKind::Outline : ShapeKind::Filled;
+}
+
 // ScanCode after a tool was left with Esc (-1 as a 16-bit value): no command, not Quit.
 constexpr uint16_t kEscapedCode = 0xFFFF;
 

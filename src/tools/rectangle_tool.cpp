@@ -2,6 +2,7 @@
 // or Esc after a Shift-ended one, then the filled and border passes.
 #include "tools/rectangle_tool.h"
 
+#include <optional>
 #include <utility>
 
 #include "canvas/canvas.h"
@@ -18,9 +19,6 @@ namespace kelta {
 
 namespace {
 
-constexpr uint16_t kCancelled = 0;
-constexpr uint16_t kOutline = 1;
-constexpr uint16_t kFilled = 2;
 constexpr uint32_t kEscPauseMs = 200;
 
 void DrawSelection() {
@@ -28,7 +26,7 @@ void DrawSelection() {
 }
 
 // After a Shift-ended selection: the rectangle flashes until Esc, Enter or Space.
-uint16_t WaitForKind() {
+std::optional<ShapeKind> WaitForKind() {
   for (;;) {
     uint8_t key = ReadRawKey();
     if (key == scan::Esc) {
@@ -38,13 +36,13 @@ uint16_t WaitForKind() {
     FlushKeyboard();
     DrawSelection();
     DrawSelection();
-    if (key == scan::Esc) return kCancelled;
-    if (key == scan::Enter) return kOutline;
-    if (key == scan::Space) return kFilled;
+    if (key == scan::Esc) return std::nullopt;
+    if (key == scan::Enter) return ShapeKind::Outline;
+    if (key == scan::Space) return ShapeKind::Filled;
   }
 }
 
-void PaintRectangle(uint16_t kind) {
+void PaintRectangle(ShapeKind kind) {
   int c1 = CellColumnAt(picking.CornerA.x);
   int c2 = CellColumnAt(picking.CornerB.x);
   int r1 = CellRowAt(picking.CornerA.y);
@@ -53,12 +51,12 @@ void PaintRectangle(uint16_t kind) {
   if (r2 < r1) std::swap(r1, r2);
   const uint8_t pen = colors.PenColor;
   const uint8_t back = colors.BackColor;
-  if (kind >= kFilled) {
+  if (kind == ShapeKind::Filled) {
     for (int row = r1; row <= r2; ++row)
       FillSpan(c1, c2, row, back);
     icon.IconModified = true;
   }
-  if (kind == kOutline || back != pen) {
+  if (kind == ShapeKind::Outline || back != pen) {
     FillSpan(c1, c2, r1, pen);
     FillSpan(c1, c2, r2, pen);
     for (int row = r1; row <= r2; ++row) {
@@ -75,13 +73,13 @@ void RunRectangleTool() {
   ShowHelp(HelpMode::Rectangle);
   picking.EndButtons = 0;
   PickTwoCorners();
-  uint16_t kind = kCancelled;
+  std::optional<ShapeKind> kind;
   if (!picking.PickCancelled) {
     DrawSelection(); // erases the band
-    kind = picking.EndButtons != 0 ? picking.EndButtons : WaitForKind();
+    kind = picking.EndButtons != 0 ? KindOfButtons(picking.EndButtons) : WaitForKind();
   }
   EndBandSettings();
-  if (kind != kCancelled) PaintRectangle(kind);
+  if (kind) PaintRectangle(*kind);
 }
 
 } // namespace kelta
