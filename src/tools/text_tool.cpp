@@ -1,5 +1,5 @@
-// The text tool: placing the text, the typing loop with its keys, Backspace, the glyphs and
-// the font, and the ending that restores the icon on cancel.
+// The text tool: placing the text, the typing loop with its keys, Backspace, drawing the
+// glyphs, and the ending that restores the icon on cancel.
 #include "tools/text_tool.h"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
+#include "tools/text_glyphs.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
 
@@ -18,98 +19,7 @@ namespace kelta {
 
 TextTool text_tool = {};
 
-const uint16_t kGlyphPatterns[kGlyphCount] = {
-    0x0000, 0x5F6F, 0x7BEF, 0x7A6F, 0x3B6B, 0x72CF, 0x12CF, 0x7B4F, // 96..103: space, A..G
-    0x5BED, 0x7497, 0x2B27, 0x5EFD, 0x7249, 0x5B7D, 0x5FFD, 0x7B6F, // 104..111: H..O
-    0x13EF, 0x7F6F, 0x576F, 0x79CF, 0x2497, 0x7B6D, 0x2F6D, 0x5F6D, // 112..119: P..W
-    0x5AAD, 0x25ED, 0x72A7, 0x749A, 0x73E7, 0x79A7, 0x49ED, 0x79CF, // 120..127: X, Y, Z, 1..5
-    0x7BCF, 0x17A7, 0x7BEF, 0x79EF, 0x2092, 0x63EE, 0x5F7D, 0x2EBA, // 128..135: 6..9 ! @ # $
-    0x52A5, 0x002A, 0x756A, 0x0AA8, 0x4494, 0x1491, 0x7000, 0x05D0, // 136..143: % ^ & * ( ) _ +
-    0x2412, 0x01C0, 0x0E38, 0x4889, 0x48A4, 0x1289, 0x6496, 0x3493, // 144..151: | - = \ { } [ ]
-    0x2410, 0x0012, 0x0410, 0x002D, 0x4454, 0x1511, 0x10D3, 0x2400, // 152..159: ; ' : " < > ? ,
-    0x2000, 0x12A4, 0x017D,                                         // 160..162: . / ~
-};
-
 namespace {
-
-constexpr uint16_t kShifted = 256;
-
-struct KeyGlyph {
-  uint16_t key;
-  uint8_t glyph;
-};
-
-// US layout: letters without Shift only; the number row gives digits, and symbols with Shift.
-constexpr KeyGlyph kFontKeys[] = {
-    {scan::Space, 96},
-    {scan::A, 97},
-    {scan::B, 98},
-    {scan::C, 99},
-    {scan::D, 100},
-    {scan::E, 101},
-    {scan::F, 102},
-    {scan::G, 103},
-    {scan::H, 104},
-    {scan::I, 105},
-    {scan::J, 106},
-    {scan::K, 107},
-    {scan::L, 108},
-    {scan::M, 109},
-    {scan::N, 110},
-    {scan::O, 111},
-    {scan::Digit0, 111}, // the zero is the letter O
-    {scan::P, 112},
-    {scan::Q, 113},
-    {scan::R, 114},
-    {scan::S, 115},
-    {scan::T, 116},
-    {scan::U, 117},
-    {scan::V, 118},
-    {scan::W, 119},
-    {scan::X, 120},
-    {scan::Y, 121},
-    {scan::Z, 122},
-    {scan::Digit1, 123},
-    {scan::Digit1 + 1, 124},
-    {scan::Digit1 + 2, 125},
-    {scan::Digit1 + 3, 126},
-    {scan::Digit1 + 4, 127},
-    {scan::Digit1 + 5, 128},
-    {scan::Digit1 + 6, 129},
-    {scan::Digit1 + 7, 130},
-    {scan::Digit1 + 8, 131},
-    {kShifted + scan::Digit1, 132},
-    {kShifted + scan::Digit1 + 1, 133},
-    {kShifted + scan::Digit1 + 2, 134},
-    {kShifted + scan::Digit1 + 3, 135},
-    {kShifted + scan::Digit1 + 4, 136},
-    {kShifted + scan::Digit1 + 5, 137},
-    {kShifted + scan::Digit1 + 6, 138},
-    {kShifted + scan::Digit1 + 7, 139},
-    {kShifted + scan::Digit1 + 8, 140},
-    {kShifted + scan::Digit0, 141},
-    {kShifted + scan::Minus, 142},
-    {kShifted + scan::Equals, 143},
-    {kShifted + scan::Backslash, 144},
-    {scan::Minus, 145},
-    {scan::Equals, 146},
-    {scan::Backslash, 147},
-    {kShifted + scan::LeftBracket, 148},
-    {kShifted + scan::RightBracket, 149},
-    {scan::LeftBracket, 150},
-    {scan::RightBracket, 151},
-    {scan::Semicolon, 152},
-    {scan::Apostrophe, 153},
-    {kShifted + scan::Semicolon, 154},
-    {kShifted + scan::Apostrophe, 155},
-    {kShifted + scan::Comma, 156},
-    {kShifted + scan::Period, 157},
-    {kShifted + scan::Slash, 158},
-    {scan::Comma, 159},
-    {scan::Period, 160},
-    {scan::Slash, 161},
-    {kShifted + scan::Backquote, 162},
-};
 
 constexpr uint32_t kPauseMs = 200;
 constexpr int kAdvanceX = 56;  // 4 cells: 3 of the glyph and a gap
@@ -205,7 +115,7 @@ void ActOnKey(Typing& typing, uint16_t key) {
     m.buttons = kCancel;
     DiscardKeyByte(); // the held Esc must not reach the main loop as Quit
     return;
-  case kShifted + scan::Enter:
+  case kShiftedKey + scan::Enter:
     m.buttons = kAccept;
     return;
   case scan::Right:
@@ -275,7 +185,7 @@ uint16_t ReadTypingKey() {
   if (key < scan::Released) FlushKeyboard();
   input.ScanCode = kNoCommand; // MoveCursorByKeys then only renews ShiftHeld
   MoveCursorByKeys(true);
-  if (canvas.ShiftHeld) key += kShifted;
+  if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
   if (IsArrowKey(low)) {
@@ -299,13 +209,6 @@ void TypeText(Typing& typing) {
 }
 
 } // namespace
-
-uint8_t GlyphForKey(uint16_t key) {
-  for (const KeyGlyph& entry : kFontKeys) {
-    if (entry.key == key) return entry.glyph;
-  }
-  return 0;
-}
 
 void RunTextTool() {
   MouseStateData& m = input.MouseState;

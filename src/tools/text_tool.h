@@ -17,15 +17,6 @@ struct TextTool {
 };
 extern TextTool text_tool;
 
-constexpr int kFirstGlyph = 96;
-constexpr int kGlyphCount = 67;
-// Bit i is the cell in glyph column i mod 3 and row i div 3 (bits 0..2 the top row).
-extern const uint16_t kGlyphPatterns[kGlyphCount];
-
-// The glyph a key types: the scan code, plus 256 with Shift, the backquote already read as
-// the apostrophe key; 0 when it types none.
-uint8_t GlyphForKey(uint16_t key);
-
 void RunTextTool();
 
 } // namespace kelta
