@@ -3,6 +3,7 @@
 // command runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -151,6 +152,29 @@ TEST(MainScreen, ButtonsAreRaisedPanelsWithBlackLabelsInsideTheBlockFrame) {
     EXPECT_EQ(PagePixel(0, 492, 420), 7);
     EXPECT_EQ(PagePixel(0, 494, 420), 7);
     EXPECT_EQ(PagePixel(0, 560, 470), 15);
+  });
+}
+
+// Each label's black ink stays inside its button's face (three pixels in from the outline)
+// and leaves the face's last column before the dark bevel clear, so no label reads as
+// touching its edge.
+TEST(MainScreen, EveryLabelSitsInsideItsButtonsFace) {
+  OnMainScreen([] {
+    for (int i = 0; i < 6; ++i) {
+      for (int x1 : {495, 557}) {
+        const int y1 = 384 + 14 * i, x2 = x1 + 61, y2 = y1 + 14;
+        int left = kScreenWidth, right = -1;
+        for (int y = y1 + 1; y < y2; ++y) {
+          for (int x = x1 + 1; x < x2; ++x) {
+            if (PagePixel(0, x, y) != 0) continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+        }
+        EXPECT_GE(left, x1 + 3) << "button at " << x1 << "," << y1;
+        EXPECT_LE(right, x2 - 4) << "button at " << x1 << "," << y1;
+      }
+    }
   });
 }
 
