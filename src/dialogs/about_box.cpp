@@ -9,7 +9,22 @@
 
 namespace kelta {
 
-const AboutText kAboutLines[] = {
+namespace {
+
+// The ownership line; its capital C is ringed to make a copyright sign.
+constexpr std::string_view kOwnershipLine = "This Kelta is C 2026 Varnock";
+constexpr int kRingX = 203;
+constexpr int kRingY = 190;
+constexpr int kRingRadius = 5;
+
+struct AboutText {
+  int x;
+  int y;
+  std::string_view text;
+};
+
+// Everything written in SmallFont under the title, top to bottom.
+constexpr AboutText kAboutLines[] = {
     {138, 124, "Version: 2.05"},
     {138, 144, "Made with C++20, CMake and SDL2"},
     {138, 164, "Written by the Kelta developers"},
@@ -29,9 +44,6 @@ const AboutText kAboutLines[] = {
     {273, 299, "project"},
     {139, 331, "Press Enter or any Mouse button to exit."},
 };
-const int kAboutLineCount = static_cast<int>(sizeof kAboutLines / sizeof kAboutLines[0]);
-
-namespace {
 
 enum class Closed { Enter, Esc, Button };
 

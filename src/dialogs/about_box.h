@@ -16,23 +16,6 @@ constexpr int kAboutLastColumn = 25;
 constexpr int kAboutFirstRow = 7;
 constexpr int kAboutLastRow = 24;
 
-// The ownership line; its capital C (the one after the prefix) is ringed to make a
-// copyright sign.
-constexpr std::string_view kOwnershipPrefix = "This Kelta is ";
-constexpr std::string_view kOwnershipLine = "This Kelta is C 2026 Varnock";
-constexpr int kRingX = 203;
-constexpr int kRingY = 190;
-constexpr int kRingRadius = 5;
-
-struct AboutText {
-  int x;
-  int y;
-  std::string_view text;
-};
-// Everything written in SmallFont under the title, top to bottom.
-extern const AboutText kAboutLines[];
-extern const int kAboutLineCount;
-
 // A white square with a brown outline three pixels thick.
 void DrawAboutSquare(int x, int y, int s);
 // Opens the box, waits for Enter, Esc or a mouse button, and repaints the canvas under it.

@@ -20,6 +20,7 @@
 #include "platform/scancodes.h"
 #include "support/case_names.h"
 #include "support/kelta_run.h"
+#include "support/screen_fixture.h"
 #include "ui/input.h"
 
 namespace kelta {
@@ -219,30 +220,14 @@ TEST(Intro, CreditsSizesBounceBetweenOneAndSevenCopiedFromPageOne) {
   EXPECT_EQ(sizes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1, 2}));
 }
 
-TEST(Intro, EachCreditsBandHoldsItsOwnSizeOnly) {
+// Page 1 as the intro prepared it: band n holds the credits line at size n and nothing of
+// the sizes above or below it, each drawn bold and centred as the fixture shows.
+TEST(IntroScreens, EachCreditsBandHoldsItsOwnSizeOnly) {
   ScriptBackend script(WithPictures());
   script.EndAt(30);
   RunInGraphics(script, [&] {
     PrepareIntro();
-    // Band n's text, drawn alone, compared with band n as prepared.
-    std::vector<uint8_t> bands = PageCopy(1);
-    SetActivePage(1);
-    for (int n = 1; n <= 7; ++n) {
-      ClearDevice();
-      SetColor(15);
-      SetTextStyle(SmallFont, HorizDir, n);
-      int width = TextWidth(kCreditsLine);
-      for (int k = 0; k <= 1; ++k) {
-        OutTextXY(320 + k - width / 2 - (n == 2 ? 10 : 0), 16 * (n - 1) - (n <= 2 ? 1 : 0),
-                  kCreditsLine);
-      }
-      for (int y = kBandRows * (n - 1); y < kBandRows * n; ++y) {
-        for (int x = 0; x < kScreenWidth; ++x) {
-          ASSERT_EQ(bands[y * kScreenWidth + x], PagePixel(1, x, y)) << n << ": " << x << "," << y;
-        }
-      }
-    }
-    SetActivePage(0);
+    testing::ExpectPageMatchesFixture("intro_credits_bands", 1, testing::FixturePalette::Default);
   });
 }
 

@@ -59,53 +59,36 @@ TEST(MainScreen, BackgroundIsLightBlueHatchOnBlack) {
   });
 }
 
-TEST(MainScreen, TitleAndVersionTextAreInTheirColours) {
+// The title is yellow with a light-red shadow below and to the right: every red pixel left
+// showing has yellow one, two or three pixels up and to the left of it. The version runs
+// down the left edge in light green on the hatch.
+TEST(MainScreen, TitleHasItsShadowAndTheVersionIsLightGreen) {
   OnMainScreen([] {
-    EXPECT_TRUE(ColorsIn(499, 0, 633, 38).contains(14));
-    EXPECT_TRUE(ColorsIn(499, 0, 633, 38).contains(12));
-    EXPECT_TRUE(ColorsIn(6, 9, 29, 200).contains(10));
+    int red = 0, yellow = 0;
+    for (int y = 0; y <= 38; ++y) {
+      for (int x = 499; x <= 633; ++x) {
+        const int c = PagePixel(0, x, y);
+        yellow += c == 14;
+        if (c != 12) continue;
+        ++red;
+        bool lit = false;
+        for (int d = 1; d <= 3; ++d)
+          lit = lit || PagePixel(0, x - d, y - d) == 14;
+        EXPECT_TRUE(lit) << "shadow pixel without its letter at " << x << "," << y;
+      }
+    }
+    EXPECT_GT(yellow, red);
+    EXPECT_GT(red, 0);
+    EXPECT_EQ(ColorsIn(6, 9, 29, 463), (std::set<int>{0, 9, 10}));
+    EXPECT_TRUE(ColorsIn(6, 9, 29, 100).contains(10));
     // The title ends above the labels over the two boxes, which are white.
     EXPECT_FALSE(ColorsIn(499, 39, 633, 53).contains(14));
     EXPECT_TRUE(ColorsIn(499, 40, 600, 53).contains(15));
   });
 }
 
-TEST(MainScreen, PenColorBoxShowsBothColoursInsideItsFrames) {
-  OnMainScreen([] {},
-               [] {
-                 colors.PenColor = 4;
-                 colors.BackColor = 1;
-               });
-  // The pages of the run stay readable after it.
-  EXPECT_EQ(PagePixel(0, 509, 56), 1);
-  EXPECT_EQ(PagePixel(0, 540, 87), 1);
-  EXPECT_EQ(PagePixel(0, 513, 70), 1);
-  EXPECT_EQ(PagePixel(0, 514, 61), 4);
-  EXPECT_EQ(PagePixel(0, 535, 82), 4);
-  EXPECT_EQ(PagePixel(0, 508, 70), 0);
-  EXPECT_EQ(PagePixel(0, 507, 70), 15);
-  EXPECT_EQ(PagePixel(0, 524, 89), 15);
-}
-
-TEST(MainScreen, RealSizeBoxIsWhiteWithTheIconAtItsPixels) {
-  OnMainScreen([] {},
-               [] {
-                 GridCell(1, 1) = 4;
-                 GridCell(32, 32) = 1;
-                 GridCell(7, 20) = 0;
-               });
-  EXPECT_EQ(PagePixel(0, 573, 56), 4);
-  EXPECT_EQ(PagePixel(0, 604, 87), 1);
-  EXPECT_EQ(PagePixel(0, 579, 75), 0);
-  EXPECT_EQ(PagePixel(0, 590, 60), 15);
-  EXPECT_EQ(PagePixel(0, 572, 70), 0); // black frame
-  EXPECT_EQ(PagePixel(0, 605, 70), 0);
-  EXPECT_EQ(PagePixel(0, 571, 70), 15); // white frame
-  EXPECT_EQ(PagePixel(0, 590, 89), 15);
-  // The canvas shows the same cells.
-  EXPECT_EQ(testing::CellPixel(1, 1), 4);
-  EXPECT_EQ(testing::CellPixel(7, 20), 0);
-}
+// The pen-colour box and the real-size box, with colours and an icon of their own, are checked
+// whole against the screen fixtures (tests/app/screens_test.cpp).
 
 TEST(MainScreen, PaletteSwatchesCarryTheirKeyInWhiteOrBlack) {
   OnMainScreen([] {

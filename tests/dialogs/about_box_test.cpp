@@ -2,7 +2,6 @@
 // shows, and that it leaves the screen, the icon and the pointer as they were.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <vector>
 
 #include "canvas/colors.h"
@@ -129,25 +128,31 @@ TEST(AboutBox, TheCursorMarkUnderTheBoxIsBackAfterwards) {
   EXPECT_TRUE(PageCopy() == before);
 }
 
-TEST(AboutBox, EveryLineFitsAndTheRingSurroundsTheCapitalC) {
+// No line runs out of the box: while it is open, nothing outside its square (outline
+// included) changes but the About button, shown pressed. What the box shows, the ring around
+// the C included, is checked whole against the about_box fixture (tests/app/screens_test.cpp).
+TEST(AboutBox, NothingIsDrawnOutsideTheBox) {
   ScriptBackend script;
-  script.EndAt(0.5);
-  RunKelta(script);
-  SetTextStyle(SmallFont, HorizDir, 4);
-  for (int i = 0; i < kAboutLineCount; ++i) {
-    const AboutText& line = kAboutLines[i];
-    int right = line.x + TextWidth(line.text);
-    // The left contact block ends before "or", everything inside the outline.
-    int limit = line.x == 138 && line.y >= 259 ? 246 : kAboutLeft + kAboutSide - 2;
-    EXPECT_LE(right, limit) << line.text;
-  }
-  ASSERT_EQ(kOwnershipLine.substr(0, kOwnershipPrefix.size()), kOwnershipPrefix);
-  ASSERT_EQ(kOwnershipLine[kOwnershipPrefix.size()], 'C');
-  int c_left = 138 + TextWidth(kOwnershipPrefix);
-  int c_right = 138 + TextWidth(std::string(kOwnershipPrefix) + "C");
-  EXPECT_LE(c_left, kRingX - 2);
-  EXPECT_GE(c_right, kRingX + 2);
-  EXPECT_NE(kOwnershipLine.find("Varnock"), std::string_view::npos);
+  std::vector<uint8_t> before;
+  script.At(0.4).Check([&] { before = PageCopy(); });
+  script.At(0.5).Key(scan::A, 0.05, 'a');
+  int changed = 0;
+  script.At(1.0).Check([&] {
+    constexpr int kFirst = kAboutLeft - 1, kLast = kAboutLeft + kAboutSide + 1;
+    constexpr int kTopRow = kAboutTop - 1, kBottomRow = kAboutTop + kAboutSide + 1;
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < kScreenWidth; ++x) {
+        const bool in_box = x >= kFirst && x <= kLast && y >= kTopRow && y <= kBottomRow;
+        const bool on_button = x >= 557 && x <= 618 && y >= 384 && y <= 398;
+        if (in_box || on_button) continue;
+        changed += PagePixel(0, x, y) != before[size_t(y) * kScreenWidth + x];
+      }
+    }
+  });
+  script.EndAt(1.1);
+  EXPECT_EQ(RunKelta(script), -1);
+  ASSERT_FALSE(before.empty());
+  EXPECT_EQ(changed, 0);
 }
 
 } // namespace

@@ -136,74 +136,8 @@ TEST(HelpPanel, NothingBelowAModesLastLine) {
   }
 }
 
-// Rows of a line from its capitals' top down, clear of the line above's descenders.
-std::vector<uint8_t> BandAt(int y) {
-  std::vector<uint8_t> band;
-  for (int row = y + 3; row <= y + 9; ++row) {
-    for (int col = 482; col <= 633; ++col)
-      band.push_back(PagePixel(0, col, row));
-  }
-  return band;
-}
-
-// The text of a line drawn alone, as a band of pixels.
-std::vector<uint8_t> Band(int x, int y, const std::string& text, int color) {
-  std::vector<uint8_t> band;
-  OnHatchedColumn([&] {
-    SetFillStyle(LtBkSlashFill, 9);
-    Bar(482, 95, 633, 238);
-    SetColor(color);
-    SetTextStyle(SmallFont, HorizDir, 4);
-    OutTextXY(x, y, text);
-    band = BandAt(y);
-  });
-  return band;
-}
-
-// A line of a mode as ShowHelp draws it.
-std::vector<uint8_t> BandOfMode(HelpMode mode, int y) {
-  std::vector<uint8_t> band;
-  OnHatchedColumn([&] {
-    ShowHelp(mode);
-    band = BandAt(y);
-  });
-  return band;
-}
-
-TEST(HelpPanel, FileSelectorModeNamesTheActionOfTheSelectorMode) {
-  EXPECT_EQ(BandOfMode(HelpMode::Save, 227), Band(482, 227, "On selected file-Save it", 11));
-  EXPECT_EQ(BandOfMode(HelpMode::Load, 227), Band(482, 227, "On selected file-Load it", 11));
-}
-
-TEST(HelpPanel, MoveCopyModeShowsTheVariantOfMoveMode) {
-  struct Variant {
-    bool move_mode;
-    std::vector<std::pair<int, std::string>> lines;
-  };
-  const Variant variants[] = {
-      {true,
-       {{134, "    Enter - Bar move"},
-        {144, "    Space - Image move"},
-        {207, "Left-Bar move"},
-        {217, "Right-Image move"}}},
-      {false,
-       {{134, "    Enter - Bar copy"},
-        {144, "    Space - Image copy"},
-        {207, "Left-Bar copy"},
-        {217, "Right-Image copy"}}},
-  };
-  for (const Variant& v : variants) {
-    for (const auto& [y, text] : v.lines) {
-      EXPECT_EQ(BandOfMode(v.move_mode ? HelpMode::Move : HelpMode::Copy, y),
-                Band(482, y, text, 11))
-          << text;
-    }
-  }
-}
-
-TEST(HelpPanel, ModeOneBracketLineEndsInOneBackslash) {
-  EXPECT_EQ(BandOfMode(HelpMode::Editor, 154), Band(474, 154, "     N,Q,D,R \\", 11));
-}
+// The lines of each mode, with its Load / Save or Move / Copy wording, are checked whole
+// against the screen fixtures (tests/app/screens_test.cpp).
 
 TEST(HelpPanel, UnknownModeLeavesOnlyTheHeading) {
   for (int mode : {9, 100, 255}) {

@@ -50,21 +50,28 @@ TEST(Keyboard, ArrowsGiveTheSameCodesFromEitherCluster) {
   EXPECT_EQ(RawChanges(script, 3), (std::vector<int>{72, 200, 72}));
 }
 
+// Esc stays held after the discard: it is not read again, and the next key's make code is
+// the first one that shows.
 TEST(Keyboard, DiscardShowsNoKeyUntilTheNextKeyEvent) {
   ScriptBackend script;
   script.At(0.1).KeyDown(scan::Esc).At(0.5).KeyDown(scan::N);
-  std::vector<int> reads;
+  int released_reads = 0;
+  int first_make = -1;
   RunScripted(script, [&] {
     while (ReadRawKey() != scan::Esc) {
     }
     DiscardKeyByte();
-    reads.push_back(ReadRawKey());
-    while (ReadRawKey() != scan::N) {
+    for (;;) {
+      const int now = ReadRawKey();
+      if (now < scan::Released) {
+        first_make = now;
+        break;
+      }
+      ++released_reads;
     }
-    reads.push_back(scan::N);
   });
-  ASSERT_EQ(reads.size(), 2u);
-  EXPECT_GE(reads[0], 128);
+  EXPECT_EQ(first_make, scan::N);
+  EXPECT_GT(released_reads, 0); // the 0.4 s between the two keys read as no key held
 }
 
 TEST(Keyboard, ShiftFlagsFollowTheModifierKeys) {

@@ -1,0 +1,211 @@
+// Reading and writing the 16-colour PNG fixtures, and the comparison.
+#include "support/screen_fixture.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+#include "canvas/colors.h"
+#include "platform/graphics.h"
+#include "platform/script/script_backend.h"
+
+namespace kelta::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColors = 16;
+constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
+
+struct Picture {
+  std::vector<uint8_t> indexes;               // kPixels colour indexes, row by row
+  std::array<uint32_t, kColors> palette = {}; // 0x00RRGGBB
+};
+
+fs::path FixturePath(const std::string& name) {
+  return fs::path(KELTA_SOURCE_DIR) / "tests" / "fixtures" / (name + ".png");
+}
+
+fs::path DiffDir() {
+  return fs::path(KELTA_BINARY_DIR) / "fixture-diffs";
+}
+
+bool Updating() {
+  const char* flag = std::getenv("KELTA_UPDATE_FIXTURES");
+  return flag != nullptr && std::string(flag) == "1";
+}
+
+// The default colours as the screen shows them: 6-bit DAC values widened to 8 bits.
+std::array<uint32_t, kColors> DefaultPalette() {
+  std::array<uint32_t, kColors> palette = {};
+  for (int i = 0; i < kColors; ++i) {
+    auto widen = [](uint8_t v) { return uint32_t{static_cast<uint8_t>(v << 2 | v >> 4)}; };
+    palette[i] = widen(DefaultColors[3 * i]) << 16 | widen(DefaultColors[3 * i + 1]) << 8 |
+                 widen(DefaultColors[3 * i + 2]);
+  }
+  return palette;
+}
+
+Picture PageNow(int page, FixturePalette palette) {
+  Picture picture;
+  const uint8_t* data = PageData(page);
+  picture.indexes.assign(data, data + kPixels);
+  if (palette == FixturePalette::Shown) {
+    for (int i = 0; i < kColors; ++i)
+      picture.palette[i] = ShownColor(static_cast<uint8_t>(i));
+  } else {
+    picture.palette = DefaultPalette();
+  }
+  return picture;
+}
+
+// A 4-bit paletted PNG: what the fixtures are.
+bool WriteIndexed(const fs::path& path, const Picture& picture) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    std::array<png_color, kColors> colors = {};
+    for (int i = 0; i < kColors; ++i) {
+      colors[i] = {static_cast<png_byte>(picture.palette[i] >> 16),
+                   static_cast<png_byte>(picture.palette[i] >> 8),
+                   static_cast<png_byte>(picture.palette[i])};
+    }
+    png_set_PLTE(png, info, colors.data(), kColors);
+    png_write_info(png, info);
+    png_set_packing(png); // one byte per pixel in, two pixels a byte out
+    for (int y = 0; y < kScreenHeight; ++y) {
+      png_write_row(png, &picture.indexes[size_t(y) * kScreenWidth]);
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return std::fclose(out) == 0 && ok;
+}
+
+// Only a 640 x 480 paletted PNG of at most 16 colours is a fixture; anything else is refused
+// with the reason.
+std::optional<Picture> ReadIndexed(const fs::path& path, std::string& why) {
+  FILE* in = std::fopen(path.c_str(), "rb");
+  if (in == nullptr) {
+    why = "cannot open " + path.string() + " (make it with the fixtures target)";
+    return std::nullopt;
+  }
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  std::optional<Picture> result;
+  Picture picture;
+  picture.indexes.resize(kPixels);
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, in);
+    png_read_info(png, info);
+    png_colorp colors = nullptr;
+    int count = 0;
+    if (png_get_image_width(png, info) != kScreenWidth ||
+        png_get_image_height(png, info) != kScreenHeight) {
+      why = "not 640 x 480";
+    } else if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
+               png_get_bit_depth(png, info) > 8 || png_get_PLTE(png, info, &colors, &count) == 0 ||
+               count > kColors) {
+      why = "not a paletted PNG of at most 16 colours";
+    } else if (png_get_interlace_type(png, info) != PNG_INTERLACE_NONE) {
+      why = "interlaced";
+    } else {
+      png_set_packing(png);
+      png_read_update_info(png, info);
+      for (int y = 0; y < kScreenHeight; ++y)
+        png_read_row(png, &picture.indexes[size_t(y) * kScreenWidth], nullptr);
+      for (int i = 0; i < count; ++i)
+        picture.palette[i] =
+            uint32_t{colors[i].red} << 16 | uint32_t{colors[i].green} << 8 | colors[i].blue;
+      result = picture;
+    }
+  } else {
+    why = "not a readable PNG";
+  }
+  png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+  std::fclose(in);
+  if (!result) why = path.string() + ": " + why;
+  return result;
+}
+
+// The expected picture dimmed, each differing pixel bright red.
+std::vector<uint32_t> DiffImage(const Picture& expected, const Picture& actual) {
+  std::vector<uint32_t> diff(kPixels);
+  for (size_t i = 0; i < kPixels; ++i) {
+    uint32_t want = expected.palette[expected.indexes[i] & 15];
+    uint32_t got = actual.palette[actual.indexes[i] & 15];
+    diff[i] =
+        want != got || expected.indexes[i] != actual.indexes[i] ? 0xFF0000 : (want >> 2) & 0x3F3F3F;
+  }
+  return diff;
+}
+
+} // namespace
+
+bool ExpectPageMatchesFixture(const std::string& name, int page, FixturePalette palette) {
+  const Picture actual = PageNow(page, palette);
+  const fs::path path = FixturePath(name);
+  if (Updating()) {
+    fs::create_directories(path.parent_path());
+    EXPECT_TRUE(WriteIndexed(path, actual)) << "cannot write " << path;
+    return true;
+  }
+  std::string why;
+  const std::optional<Picture> expected = ReadIndexed(path, why);
+  if (!expected) {
+    ADD_FAILURE() << why;
+    return false;
+  }
+  int differing = 0;
+  int first_x = -1, first_y = -1;
+  for (size_t i = 0; i < kPixels; ++i) {
+    if (expected->indexes[i] == actual.indexes[i]) continue;
+    if (differing++ == 0) {
+      first_x = static_cast<int>(i % kScreenWidth);
+      first_y = static_cast<int>(i / kScreenWidth);
+    }
+  }
+  int palette_differs = -1;
+  if (palette == FixturePalette::Shown) {
+    for (int i = 0; i < kColors && palette_differs < 0; ++i) {
+      if (expected->palette[i] != actual.palette[i]) palette_differs = i;
+    }
+  }
+  if (differing == 0 && palette_differs < 0) return true;
+
+  fs::create_directories(DiffDir());
+  const fs::path actual_path = DiffDir() / (name + ".actual.png");
+  const fs::path diff_path = DiffDir() / (name + ".diff.png");
+  WriteIndexed(actual_path, actual);
+  WritePng(diff_path.string(), DiffImage(*expected, actual));
+  std::string report = name + ": ";
+  if (differing > 0) {
+    report += std::to_string(differing) + " pixels differ, the first at " +
+              std::to_string(first_x) + "," + std::to_string(first_y) + " (expected colour " +
+              std::to_string(expected->indexes[size_t(first_y) * kScreenWidth + first_x]) +
+              ", shown " +
+              std::to_string(actual.indexes[size_t(first_y) * kScreenWidth + first_x]) + ")";
+  }
+  if (palette_differs >= 0) {
+    if (differing > 0) report += "; ";
+    report += "colour " + std::to_string(palette_differs) + " is shown differently";
+  }
+  ADD_FAILURE() << report << "\n  see " << diff_path.string() << " and " << actual_path.string();
+  return false;
+}
+
+} // namespace kelta::testing
