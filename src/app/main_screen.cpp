@@ -15,9 +15,14 @@ namespace kelta {
 
 namespace {
 
-// Right side, above, below and left of the canvas, in the order they are hatched.
+// Right side, above, below and left of the canvas, in the order they are hatched, out to the
+// frame's inner edge.
 constexpr Rect kHatched[] = {
-    {473, 6, 633, 473}, {6, 6, 478, 14}, {6, 464, 478, 473}, {6, 15, 29, 463}};
+    {473, 6, 633, 473},
+    {6, 6, kToolCanvasArea.x2, kToolCanvasArea.y1 - 1},
+    {6, kToolCanvasArea.y2 + 1, kToolCanvasArea.x2, 473},
+    {6, kToolCanvasArea.y1, kToolCanvasArea.x1 - 1, kToolCanvasArea.y2},
+};
 
 // Panels 14 rows apart, each column's sharing a row with the next; the hit areas lie a
 // pixel or two up and left of the panels and do not overlap. Quick DOS's ends at row 466.
