@@ -2,6 +2,7 @@
 // distances look about equally different.
 #include "icon/color_match.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -43,18 +44,23 @@ bool Explains(const std::array<uint32_t, 16>& table, std::span<const Rgba> color
 struct Lab {
   float l = 0, a = 0, b = 0;
 };
+struct LinearRgb {
+  float r = 0, g = 0, b = 0;
+};
 
 float Linear(uint8_t channel) {
   const float c = static_cast<float>(channel) / 255.0f;
   return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
 }
 
-Lab Oklab(uint32_t rgb) {
-  const float r = Linear(uint8_t(rgb >> 16)), g = Linear(uint8_t(rgb >> 8)),
-              b = Linear(uint8_t(rgb));
-  const float l = std::cbrt(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
-  const float m = std::cbrt(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
-  const float s = std::cbrt(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+LinearRgb LinearOf(uint32_t rgb) {
+  return {Linear(uint8_t(rgb >> 16)), Linear(uint8_t(rgb >> 8)), Linear(uint8_t(rgb))};
+}
+
+Lab Oklab(LinearRgb c) {
+  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
+  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
+  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
   return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
           1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
           0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
@@ -75,27 +81,34 @@ int Nearest(const std::array<Lab, 16>& targets, Lab c) {
   return best;
 }
 
+// Colours are chosen in Oklab; the error is spread in linear light, where mixing pixels
+// adds up as the eye adds them.
 void MatchNearest(std::span<const Rgba> pixels, bool dither, IconPixels& out) {
+  std::array<LinearRgb, 16> linear;
   std::array<Lab, 16> targets;
-  for (size_t i = 0; i < 16; ++i)
-    targets[i] = Oklab(kDisplay[i]);
-  std::array<Lab, kIconSide * kIconSide> wanted;
+  for (size_t i = 0; i < 16; ++i) {
+    linear[i] = LinearOf(kDisplay[i]);
+    targets[i] = Oklab(linear[i]);
+  }
+  std::array<LinearRgb, kIconSide * kIconSide> wanted;
   for (size_t i = 0; i < wanted.size(); ++i)
-    wanted[i] = Oklab(Packed(OverWhite(pixels[i])));
+    wanted[i] = LinearOf(Packed(OverWhite(pixels[i])));
+  const auto clamp = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
   for (int y = 0; y < kIconSide; ++y) {
     for (int x = 0; x < kIconSide; ++x) {
       const size_t at = size_t(y * kIconSide + x);
-      const int chosen = Nearest(targets, wanted[at]);
+      const LinearRgb w = {clamp(wanted[at].r), clamp(wanted[at].g), clamp(wanted[at].b)};
+      const int chosen = Nearest(targets, Oklab(w));
       out[at] = static_cast<uint8_t>(chosen);
       if (!dither) continue;
-      const Lab& t = targets[static_cast<size_t>(chosen)];
-      const Lab error = {wanted[at].l - t.l, wanted[at].a - t.a, wanted[at].b - t.b};
+      const LinearRgb& t = linear[static_cast<size_t>(chosen)];
+      const LinearRgb error = {w.r - t.r, w.g - t.g, w.b - t.b};
       const auto spread = [&](int dx, int dy, float weight) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || nx >= kIconSide || ny >= kIconSide) return;
-        Lab& n = wanted[size_t(ny * kIconSide + nx)];
-        n.l += error.l * weight;
-        n.a += error.a * weight;
+        LinearRgb& n = wanted[size_t(ny * kIconSide + nx)];
+        n.r += error.r * weight;
+        n.g += error.g * weight;
         n.b += error.b * weight;
       };
       spread(1, 0, 7.0f / 16);
