@@ -8,8 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <png.h>
 #include <tuple>
+
+// The browser build has no libpng: there, a PNG is refused with a reason.
+#ifndef __EMSCRIPTEN__
+#define KELTA_HAVE_LIBPNG 1
+#include <png.h>
+#endif
 
 namespace kelta {
 
@@ -34,6 +39,7 @@ bool IsPng(std::span<const uint8_t> bytes) {
          std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) == 0;
 }
 
+#ifdef KELTA_HAVE_LIBPNG
 // ---- PNG ----
 
 struct PngSource {
@@ -95,6 +101,8 @@ bool ReadPng(png_structp png, png_infop info, DecodedImage* image, std::vector<p
   png_read_end(png, nullptr);
   return true;
 }
+
+#endif
 
 // ---- Icon files ----
 
@@ -241,6 +249,7 @@ bool DecodeEntry(const Entry& entry, DecodedImage& image, std::string& error) {
 
 } // namespace
 
+#ifdef KELTA_HAVE_LIBPNG
 bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error) {
   image = {};
   PngSource source;
@@ -262,6 +271,13 @@ bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string&
   }
   return ok;
 }
+#else
+bool DecodePng(std::span<const uint8_t>, DecodedImage& image, std::string& error) {
+  image = {};
+  error = "PNG is not supported in this build";
+  return false;
+}
+#endif
 
 bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error) {
   image = {};

@@ -3,12 +3,18 @@
 #include "icon/png_export.h"
 
 #include <csetjmp>
+
+// The browser build has no libpng: there, export makes no PNG.
+#ifndef __EMSCRIPTEN__
+#define KELTA_HAVE_LIBPNG 1
 #include <png.h>
+#endif
 
 #include "icon/color_match.h"
 
 namespace kelta {
 
+#ifdef KELTA_HAVE_LIBPNG
 namespace {
 
 void PngAppend(png_structp png, png_bytep data, size_t length) {
@@ -67,5 +73,10 @@ std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
   if (!ok) out.clear();
   return out;
 }
+#else
+std::vector<uint8_t> EncodeIconPng(const IconPixels&, int) {
+  return {};
+}
+#endif
 
 } // namespace kelta
