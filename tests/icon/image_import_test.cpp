@@ -413,6 +413,35 @@ TEST(Export, APngReaderSeesTheDisplayColoursAndImportGivesThePictureBack) {
     EXPECT_EQ(back.pixels, picture);
     EXPECT_EQ(back.convention, ColorConvention::Display);
   }
+  // And Pillow, which shares no code with libpng, sees the same colours.
+  if (access("/usr/bin/python3", X_OK) == 0 &&
+      std::system("/usr/bin/python3 -c 'import PIL' 2>/dev/null") == 0) {
+    TempDir dir;
+    const Bytes png = EncodeIconPng(picture, 2);
+    std::ofstream(dir.path / "out.png", std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<long>(png.size()));
+    const std::string command =
+        "/usr/bin/python3 -c 'import sys; from PIL import Image; im = Image.open(sys.argv[1]); "
+        "print(im.mode, im.size, \"\".join(\"%02x%02x%02x\" % p for p in "
+        "im.convert(\"RGB\").getdata()))' '" +
+        (dir.path / "out.png").string() + "'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string seen;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+      seen.append(buffer, n);
+    ASSERT_EQ(pclose(pipe), 0);
+    std::string want = "P (64, 64) ";
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%06x", DisplayColors()[PixelAt(picture, x / 2, y / 2)]);
+        want += hex;
+      }
+    }
+    EXPECT_EQ(seen, want + "\n");
+  }
   EXPECT_TRUE(EncodeIconPng(picture, 0).empty());
   EXPECT_TRUE(EncodeIconPng(picture, kMaxPngScale + 1).empty());
 }
