@@ -194,6 +194,11 @@ TEST_F(KeltaCommand, ExportThenImportGivesBackTheSame766Bytes) {
   EXPECT_EQ(Read("fish.png"), Text(EncodeIconPng(Pattern(), 1)));
   ASSERT_EQ(Kelta("import fish.png back.ico"), 0) << err_;
   EXPECT_EQ(Read("back.ico"), icon);
+  // From standard input; and another layout than Kelta's is converted for export.
+  ASSERT_EQ(Kelta("import - piped.ico < fish.png"), 0) << err_;
+  EXPECT_EQ(Read("piped.ico"), icon);
+  ASSERT_EQ(Kelta("export fish.png again.png"), 0) << err_;
+  EXPECT_EQ(Read("again.png"), Read("fish.png"));
   // To standard output, and larger.
   ASSERT_EQ(Kelta("export fish.ico - --scale 4"), 0) << err_;
   EXPECT_EQ(out_, Text(EncodeIconPng(Pattern(), 4)));
