@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert_bench.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -193,6 +194,7 @@ constexpr Command kCommands[] = {
     {"startup", StartupBench}, // started by bench/run.sh with the launch time
     {"latency-program", ProgramLatencyBench},
     {"drawing", DrawingBench},
+    {"convert", ConvertBench},
 };
 
 } // namespace

@@ -1,10 +1,13 @@
 // Kelta in an SDL2 window: the PC's host is the window, the keyboard and mouse of today's
-// machine, its files and its shell.
+// machine, its files and its shell. The command line's conversions run without a window.
+#include "app/command_line.h"
 #include "app/main_loop.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+  kelta::CommandLine line;
+  if (const auto code = kelta::RunCommandLine(argc, argv, line)) return *code;
   kelta::SdlBackend backend;
   kelta::AttachBackend(&backend);
   const int code = kelta::RunProgram();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/host.h"
+#include "platform/host_files.h"
 
 namespace kelta {
 
@@ -38,7 +39,6 @@ struct OpenFile {
 struct DosServices {
   int result = 0;
   std::vector<std::optional<OpenFile>> files; // index = handle
-  unsigned temp_counter = 0;
 
   void reset() {
     for (auto& file : files)
@@ -215,45 +215,11 @@ int ErrorOfErrno(int error) {
   }
 }
 
-bool WriteAll(int fd, const std::vector<uint8_t>& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Writes the new content to a fresh file beside the target and moves it over the target
 // only once it is complete on disk; answers 0 or an error code.
 int Commit(const OpenFile& file) {
-  const std::string dir = fs::path(file.target).parent_path().string();
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (fs::path(dir) /
-            (".kelta-save-" + std::to_string(getpid()) + "-" + std::to_string(dos.temp_counter++)))
-               .string();
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file.existed ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return ErrorOfErrno(errno);
-  }
-  if (fd < 0) return kDosWriteError;
-  bool ok = WriteAll(fd, file.data);
-  if (ok && file.existed) {
-    // Owner first: changing it may clear set-id bits that the mode then puts back.
-    if (fchown(fd, file.old_stat.st_uid, file.old_stat.st_gid) != 0) {
-      // Not ours to give away; the file stays with its writer.
-    }
-    ok = fchmod(fd, file.old_stat.st_mode & 07777) == 0;
-  }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  int error = ok ? 0 : kDosWriteError;
-  if (ok && rename(temp.c_str(), file.target.c_str()) != 0) error = ErrorOfErrno(errno);
-  if (error != 0) unlink(temp.c_str());
-  return error;
+  const int error = CommitHostFile(file.target, file.existed ? &file.old_stat : nullptr, file.data);
+  return error == 0 ? 0 : error == EEXIST ? kDosWriteError : ErrorOfErrno(error);
 }
 
 std::string AsciiUpper(std::string_view text) {

@@ -24,6 +24,7 @@ dirs=("$corpus")
 options=(-max_len=4096)
 case $name in
 icon_file_fuzz) options=(-max_len=2000000) ;; # megabyte files too
+image_decode_fuzz) options=(-max_len=8192) ;;   # room for the seeds of 32 bits a pixel
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -1,0 +1,48 @@
+// Pictures from the files other programs write: PNG (through libpng) and icon files of any
+// layout (several images; bitmaps of 1, 4, 8, 24 or 32 bits a pixel, or PNG inside). Every
+// pixel is decoded to its colour through the file's own palette; nothing is matched to
+// Kelta's colours here.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelta {
+
+struct Rgba {
+  uint8_t r = 0;
+  uint8_t g = 0;
+  uint8_t b = 0;
+  uint8_t a = 255;
+  bool operator==(const Rgba&) const = default;
+};
+static_assert(sizeof(Rgba) == 4);
+
+struct DecodedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgba> pixels; // row by row, top row first
+  // The colours the file stores its pixels as indexes into (a palette PNG, an icon bitmap of
+  // 8 bits or fewer); empty when the file holds colours directly or the picture was scaled.
+  std::vector<Rgba> palette;
+};
+
+// A larger picture is refused rather than decoded (a PNG may claim any size).
+constexpr int kMaxDecodedSide = 4096;
+
+// A PNG or an icon file, told apart by their first bytes. For an icon file with several
+// images: its 32 x 32 image (of those, one of 4 bits first, else the deepest), else the
+// smallest one larger than 32 x 32 (the deepest of equals), else the largest. On failure
+// answers false with a one-line reason in error.
+bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
+bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
+bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
+
+// The picture at 32 x 32: each pixel the average of the area it covers (colours weighted by
+// their opacity), or the nearest pixel where the picture is smaller. A 32 x 32 picture comes
+// back unchanged; any other loses its palette.
+DecodedImage ScaleTo32(const DecodedImage& image);
+
+} // namespace kelta

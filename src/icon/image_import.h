@@ -1,0 +1,29 @@
+// A picture from another program's file, ready for the editor: decoded, scaled to 32 x 32 and
+// matched to Kelta's colours. And the rule by which a file given by name becomes the picture.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "icon/color_match.h"
+#include "icon/icon_pixels.h"
+
+namespace kelta {
+
+struct ImportResult {
+  IconPixels pixels{};
+  ColorConvention convention = ColorConvention::Nearest;
+  int source_width = 0; // of the image taken, before scaling
+  int source_height = 0;
+};
+
+// A PNG or an icon file of any layout; on failure false with a one-line reason in error.
+bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& result,
+                 std::string& error);
+
+// A file in Kelta's own layout is read as Load Icon reads it (converted = false); any other
+// PNG or icon file is converted as ImportImage converts it (converted = true).
+bool OpenIconBytes(std::span<const uint8_t> bytes, IconPixels& pixels, bool& converted,
+                   std::string& error);
+
+} // namespace kelta

@@ -1,0 +1,82 @@
+// PNG writing through libpng into memory, so that the caller decides where the bytes go and
+// a failure leaves no half-written file.
+#include "icon/png_export.h"
+
+#include <csetjmp>
+
+// The browser build has no libpng: there, export makes no PNG.
+#ifndef __EMSCRIPTEN__
+#define KELTA_HAVE_LIBPNG 1
+#include <png.h>
+#endif
+
+#include "icon/color_match.h"
+
+namespace kelta {
+
+#ifdef KELTA_HAVE_LIBPNG
+namespace {
+
+void PngAppend(png_structp png, png_bytep data, size_t length) {
+  auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void PngFlush(png_structp) {}
+void PngFail(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void PngWarn(png_structp, png_const_charp) {}
+
+// Everything that lives across the jump stays in memory the caller owns.
+bool WritePng(png_structp png, png_infop info, const IconPixels* pixels, int scale,
+              std::vector<uint8_t>* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  const auto side = static_cast<png_uint_32>(kIconSide * scale);
+  png_set_IHDR(png, info, side, side, 4, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_color palette[16];
+  for (size_t i = 0; i < 16; ++i) {
+    const uint32_t c = DisplayColors()[i];
+    palette[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+  }
+  png_set_PLTE(png, info, palette, 16);
+  png_write_info(png, info);
+  row->assign((side + 1) / 2, 0);
+  for (int y = 0; y < kIconSide; ++y) {
+    for (png_uint_32 x = 0; x < side; ++x) {
+      const uint8_t color = PixelAt(*pixels, int(x) / scale, y) & 0x0F;
+      uint8_t& byte = (*row)[x / 2];
+      byte = x % 2 == 0 ? uint8_t(color << 4) : uint8_t(byte | color);
+    }
+    for (int repeat = 0; repeat < scale; ++repeat)
+      png_write_row(png, row->data());
+  }
+  png_write_end(png, info);
+  return true;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
+  std::vector<uint8_t> out;
+  if (scale < 1 || scale > kMaxPngScale) return out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngWarn);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info == nullptr) {
+    png_destroy_write_struct(&png, nullptr);
+    return out;
+  }
+  png_set_write_fn(png, &out, PngAppend, PngFlush);
+  std::vector<uint8_t> row;
+  const bool ok = WritePng(png, info, &pixels, scale, &row);
+  png_destroy_write_struct(&png, &info);
+  if (!ok) out.clear();
+  return out;
+}
+#else
+std::vector<uint8_t> EncodeIconPng(const IconPixels&, int) {
+  return {};
+}
+#endif
+
+} // namespace kelta
