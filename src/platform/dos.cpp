@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +41,9 @@ struct DosServices {
   int result = 0;
   std::vector<std::optional<OpenFile>> files; // index = handle
   unsigned temp_counter = 0;
+  // Per host directory, the 8.3 names given in it so far.
+  std::map<std::string, DosNameTable> name_tables;
+  bool start_dir_told = false; // the fallback for the working directory was said on stderr
 
   void reset() {
     for (auto& file : files)
@@ -94,31 +99,76 @@ std::optional<DosDirEntry> EntryNamed(const std::string& host_dir, const std::st
   return std::nullopt;
 }
 
-// The host's current directory as host names below the root with their 8.3 names; empty
-// (the root) when it lies outside the root or does not fit a DOS path.
-void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
-  host_parts.clear();
-  dos_parts.clear();
+// A host directory as host names below the root with their 8.3 names: as many of its
+// components as can be named (each a directory DOS shows). The length is that of the DOS path.
+struct NamedDir {
+  std::vector<std::string> host_parts;
+  std::vector<std::string> dos_parts;
+  size_t length = 2;   // "C:"
+  bool inside = false; // the directory lies under the root
+  bool whole = false;  // every component was named
+
+  void PopBack() {
+    length -= 1 + dos_parts.back().size();
+    host_parts.pop_back();
+    dos_parts.pop_back();
+  }
+};
+
+NamedDir NameHostDir(const std::string& host_dir) {
+  NamedDir out;
   std::error_code ec;
   const fs::path root = fs::canonical(Host().HostRoot(), ec);
-  if (ec) return;
-  const fs::path cwd = fs::canonical(Host().HostCurrentDir(), ec);
-  if (ec) return;
-  const fs::path relative = cwd.lexically_relative(root);
-  if (relative.empty() || relative == ".") return;
-  size_t length = 2;
+  if (ec || host_dir.empty()) return out;
+  const fs::path dir = fs::canonical(host_dir, ec);
+  if (ec) return out;
+  const fs::path relative = dir.lexically_relative(root);
+  if (relative.empty() || *relative.begin() == "..") return out;
+  out.inside = true;
   for (const auto& part : relative) {
     const std::string name = part.string();
-    const auto entry = name == ".." ? std::nullopt : EntryNamed(HostPathOf(host_parts), name);
-    length += 1 + (entry ? entry->name.size() : 0);
-    if (!entry || !(entry->attr & kAttrDirectory) || length > kMaxDosPath) {
-      host_parts.clear();
-      dos_parts.clear();
-      return;
-    }
-    host_parts.push_back(name);
-    dos_parts.push_back(entry->name);
+    if (name == ".") continue;
+    const auto entry = EntryNamed(HostPathOf(out.host_parts), name);
+    if (!entry || !(entry->attr & kAttrDirectory)) return out;
+    out.host_parts.push_back(name);
+    out.dos_parts.push_back(entry->name);
+    out.length += 1 + entry->name.size();
   }
+  out.whole = true;
+  return out;
+}
+
+std::string DosFormOf(const std::vector<std::string>& dos_parts) {
+  std::string path = "C:";
+  for (const auto& part : dos_parts)
+    path += "\\" + part;
+  return dos_parts.empty() ? "C:\\" : path;
+}
+
+// The DOS current directory: the host's, when it can be named within 255 characters. Else
+// the nearest of its ancestors below the root that can, else the home directory, else the
+// root; the first time, stderr says which, since a save as root would go to the host's root.
+void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
+  NamedDir cwd = NameHostDir(Host().HostCurrentDir());
+  if (!cwd.whole || cwd.length > kMaxDosPath) {
+    while (!cwd.dos_parts.empty() && cwd.length > kMaxDosPath)
+      cwd.PopBack();
+    const bool inside = cwd.inside;
+    if (cwd.dos_parts.empty()) {
+      const std::optional<std::string> home = Host().GetEnv("HOME");
+      NamedDir named_home = NameHostDir(home.value_or(std::string()));
+      cwd = named_home.whole && named_home.length <= kMaxDosPath ? named_home : NamedDir{};
+    }
+    if (inside && !dos.start_dir_told) {
+      dos.start_dir_told = true;
+      std::fprintf(stderr,
+                   "kelta: the working directory does not fit a DOS path of 255 characters; "
+                   "starting in %s (%s)\n",
+                   DosFormOf(cwd.dos_parts).c_str(), HostPathOf(cwd.host_parts).c_str());
+    }
+  }
+  host_parts = std::move(cwd.host_parts);
+  dos_parts = std::move(cwd.dos_parts);
 }
 
 // What a DOS path names: the host names of the entries it walks through and, when its last
@@ -296,7 +346,9 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
   closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
-  AssignDosNames(entries);
+  std::string key = fs::path(host_dir).lexically_normal().string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  AssignDosNames(entries, dos.name_tables[key]);
   return entries;
 }
 
@@ -492,10 +544,7 @@ std::string DosCurrentDir() {
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
   CurrentDirParts(host_parts, dos_parts);
-  std::string path = "C:";
-  for (const auto& part : dos_parts)
-    path += "\\" + part;
-  return dos_parts.empty() ? "C:\\" : path;
+  return DosFormOf(dos_parts);
 }
 
 std::string DosGetEnv(std::string_view name) {

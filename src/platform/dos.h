@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -117,16 +119,28 @@ bool IsDos83Name(std::string_view name); // upper case, base 1-8, extension 0-3
 // DOS wildcard matching on the 8 + 3 fields: "*" fills the rest of its field with "?", "?"
 // matches any character or none; "*" alone finds names without an extension.
 bool DosMatchPattern(std::string_view pattern, std::string_view name);
-// Gives each entry (sorted by host name) its 8.3 name: a host name that is a valid 8.3 name
-// once upper-cased is shown so, the first in sorted order winning a clash; every other one
-// gets a VFAT-style alias (LONGNA~1.ICO), unique within the directory.
-void AssignDosNames(std::vector<DosDirEntry>& entries);
-// The entry a typed component names: its exact host name, else its 8.3 name, else its host
-// name without regard to case; -1 when none.
+// The 8.3 names given in one host directory during the run. A name once given keeps meaning
+// that host entry for the rest of the run, as a FAT disk keeps its short names: an entry that
+// appears later gets a name of its own and never one already given, even to an entry since
+// gone. The table only grows.
+struct DosNameTable {
+  std::map<std::string, std::string> by_host; // host name -> 8.3 name
+  std::set<std::string> taken;
+  std::map<std::string, unsigned> next_tail; // per alias basis: the first "~N" not yet tried
+};
+// Gives each entry (sorted by host name) its 8.3 name: the one the table holds for it, else a
+// host name that is a valid 8.3 name once upper-cased is shown so, the first in sorted order
+// winning a clash; every other one gets a VFAT-style alias (LONGNA~1.ICO), unique within the
+// directory. The names given are added to the table.
+void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table);
+void AssignDosNames(std::vector<DosDirEntry>& entries); // as if the directory were new
+// The entry a typed component names: its 8.3 name, else its exact host name, else either
+// without regard to case; -1 when none.
 int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component);
 // The directories and ordinary files of a host directory (symbolic links count as what they
 // point to; broken ones and special files are left out), sorted by host name, with 8.3 names
-// and attributes. Empty when the directory cannot be read.
+// and attributes, named by the run's table for that directory. Empty when the directory
+// cannot be read.
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir);
 
 void ResetDos();

@@ -268,6 +268,9 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_EQ(ReadDos(DosCurrentDir() + "\\G.ICO"), "g");
   host_.cwd = base_.string(); // outside drive C:
   EXPECT_EQ(DosCurrentDir(), "C:\\");
+  host_.env["HOME"] = (root_ / "Icons").string(); // where it can go instead
+  EXPECT_EQ(DosCurrentDir(), "C:\\ICONS");
+  host_.env.clear();
 
   DosSearch s;
   for (const char* path : {"A:\\*.*", "D:\\*.*", "A:*.*"})
@@ -282,6 +285,42 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_EQ(ReadDos("C:\\NOPE\\TOP.ICO"), "<fail 3>");
   EXPECT_EQ(WriteDos("C:\\NOPE\\NEW.ICO", "x"), kDosPathNotFound);
   EXPECT_FALSE(fs::exists(root_ / "NOPE"));
+}
+
+// Entries that appear, vanish and come back while the run goes on: no name ever moves to
+// another host entry, and a path typed with a name keeps opening what it opened.
+TEST_F(DosTest, NamesOnceGivenKeepTheirHostEntryForTheRun) {
+  Put(root_ / "Project Icons" / "FACE.ICO", "icons");
+  Put(root_ / "icons" / "A.ICO", "lower");
+  Put(root_ / "Old Stuff.ico", "old");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~1\\FACE.ICO"), "icons");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\A.ICO"), "lower");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "old");
+
+  // Each sorts before its neighbour, so a fresh count would hand it the name.
+  Put(root_ / "Project Alpha" / "FACE.ICO", "alpha");
+  Put(root_ / "ICONS" / "A.ICO", "upper");
+  Put(root_ / "Old Ones.ico", "ones");
+  fs::remove(root_ / "Old Stuff.ico");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~1\\FACE.ICO"), "icons");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~2\\FACE.ICO"), "alpha");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\A.ICO"), "lower");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "<fail 2>"); // gone, and its name with it
+  EXPECT_EQ(Find("C:\\*.*", kAttrDirectory),
+            (std::vector<Found>{{"ICONS~1", 16},
+                                {"OLDONE~1.ICO", 32},
+                                {"PROJEC~2", 16},
+                                {"PROJEC~1", 16},
+                                {"ICONS", 16}})); // in host name order
+  EXPECT_EQ(WriteDos("C:\\PROJEC~1\\FACE.ICO", "saved"), 0);
+  EXPECT_EQ(Get(root_ / "Project Icons" / "FACE.ICO"), "saved");
+  EXPECT_EQ(Get(root_ / "Project Alpha" / "FACE.ICO"), "alpha");
+
+  // The name of a vanished entry stays its own when it comes back.
+  Put(root_ / "Old Stuff.ico", "back");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "back");
+  host_.cwd = (root_ / "Project Icons").string();
+  EXPECT_EQ(DosCurrentDir(), "C:\\PROJEC~1");
 }
 
 // ---- Result codes ----
