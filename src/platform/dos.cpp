@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -276,20 +277,47 @@ bool WriteAll(int fd, const std::vector<uint8_t>& data) {
   return true;
 }
 
-// Writes the new content to a fresh file beside the target and moves it over the target
-// only once it is complete on disk; answers 0 or an error code.
-int Commit(const OpenFile& file) {
-  const std::string dir = fs::path(file.target).parent_path().string();
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (fs::path(dir) /
-            (".kelta-save-" + std::to_string(getpid()) + "-" + std::to_string(dos.temp_counter++)))
-               .string();
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file.existed ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return ErrorOfErrno(errno);
+constexpr std::string_view kTempPrefix = ".kelta-save-";
+
+std::string TempName(const std::string& dir) {
+  return (fs::path(dir) / (std::string(kTempPrefix) + std::to_string(getpid()) + "-" +
+                           std::to_string(dos.temp_counter++)))
+      .string();
+}
+
+// The process that made a temporary of ours, from its name (".kelta-save-PID-N"); 0 when the
+// name is not one of ours.
+pid_t TempOwner(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(name.substr(0, dash)) || !digits(name.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+// A save killed between making its temporary and renaming it leaves the temporary behind:
+// those whose process no longer runs are removed (a live one may be another Kelta's save).
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  const int dir_fd = dirfd(listing);
+  while (const dirent* item = readdir(listing)) {
+    const pid_t owner = TempOwner(item->d_name);
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st = {};
+    if (fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dir_fd, item->d_name, 0);
   }
-  if (fd < 0) return kDosWriteError;
+  closedir(listing);
+}
+
+// The new content on disk, complete, owned and moded like the file it replaces, in fd.
+bool FillNewFile(int fd, const OpenFile& file) {
   bool ok = WriteAll(fd, file.data);
   if (ok && file.existed) {
     // Owner first: changing it may clear set-id bits that the mode then puts back.
@@ -298,12 +326,61 @@ int Commit(const OpenFile& file) {
     }
     ok = fchmod(fd, file.old_stat.st_mode & 07777) == 0;
   }
-  ok = ok && fsync(fd) == 0;
-  ok = close(fd) == 0 && ok;
-  int error = ok ? 0 : kDosWriteError;
-  if (ok && rename(temp.c_str(), file.target.c_str()) != 0) error = ErrorOfErrno(errno);
-  if (error != 0) unlink(temp.c_str());
-  return error;
+  return ok && fsync(fd) == 0;
+}
+
+// A name for a file that has none, beside the target; false when the host cannot give one.
+bool LinkUnnamed(int fd, const std::string& dir, std::string& temp) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = TempName(dir);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// Writes the new content to a file of no name in the target's directory where the host
+// allows it, so that a kill during the save leaves nothing behind; it gets a name only once
+// it is complete on disk, and that name is moved over the target at once. Where the host has
+// no unnamed files, a named temporary takes its place. Answers 0 or an error code.
+int Commit(const OpenFile& file) {
+  const std::string dir = fs::path(file.target).parent_path().string();
+  const mode_t mode = file.existed ? 0600 : 0666;
+  RemoveStaleTemporaries(dir);
+  std::string temp;
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    const bool ok = FillNewFile(fd, file) && LinkUnnamed(fd, dir, temp);
+    close(fd);
+    if (!ok) {
+      // The unnamed file vanishes with its descriptor; the named way may still succeed.
+      fd = -1;
+      temp.clear();
+    }
+  }
+  if (temp.empty()) {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = TempName(dir);
+      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0 && errno != EEXIST) return ErrorOfErrno(errno);
+    }
+    if (fd < 0) return kDosWriteError;
+    bool ok = FillNewFile(fd, file);
+    ok = close(fd) == 0 && ok;
+    if (!ok) {
+      unlink(temp.c_str());
+      return kDosWriteError;
+    }
+  }
+  if (rename(temp.c_str(), file.target.c_str()) != 0) {
+    const int error = ErrorOfErrno(errno);
+    unlink(temp.c_str());
+    return error;
+  }
+  return 0;
 }
 
 std::string AsciiUpper(std::string_view text) {

@@ -44,10 +44,12 @@ void DosResetResult();
 int DosResult();
 
 // Creates or empties the file for writing bytes. The bytes go to a new file beside the
-// target, which replaces the target only when DosClose finds every operation succeeded, so a
-// failed save never damages the file that was there. An existing file keeps its permissions,
-// a symbolic link is written through to the file it names, and a read-only file, a directory
-// or a name in a directory that does not exist is refused (access denied / path not found).
+// target (of no name until it is complete, where the host allows it), which replaces the
+// target only when DosClose finds every operation succeeded, so a failed save never damages
+// the file that was there; a temporary left there by a save that was killed is removed. An existing
+// file keeps its permissions, a symbolic link is written through to the file it names, and a
+// read-only file, a directory or a name in a directory that does not exist is refused (access
+// denied / path not found).
 DosHandle DosCreate(std::string_view dos_path);
 // Opens an existing file (not a directory) for reading records of record_size bytes.
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size);

@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -410,6 +411,50 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   // A new name is created as typed.
   EXPECT_EQ(WriteDos("C:\\New.Ico", "n"), 0);
   EXPECT_EQ(Get(root_ / "New.Ico"), "n");
+}
+
+// A save killed in the middle of its write (here by the file-size limit's signal, which ends
+// the process inside write()) leaves no temporary behind; a temporary an earlier run left
+// is removed by the next save into its directory, unless the process that made it still runs.
+TEST_F(DosTest, AKilledSaveLeavesNothingAndStaleTemporariesAreRemoved) {
+  Put(root_ / "FISH.ICO", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    rlimit small = {100, 100};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_DFL);
+    WriteDos("C:\\FISH.ICO", std::string(766, 'x'));
+    _exit(0); // not reached when the signal ends it
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  // Only where the host has files of no name; elsewhere the named temporary stays until
+  // the next save into the directory.
+  const int probe = open(root_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    close(probe);
+    EXPECT_EQ(Listing(root_), std::set<std::string>{"FISH.ICO"});
+  }
+  EXPECT_EQ(Get(root_ / "FISH.ICO"), "old");
+
+  const std::string dead = ".kelta-save-" + std::to_string(child) + "-0";
+  const std::string live = ".kelta-save-" + std::to_string(getppid()) + "-7";
+  const std::set<std::string> not_ours = {".kelta-save-x-1", ".kelta-save-12", "kelta-save-1-0",
+                                          ".kelta-save-1-"};
+  for (const std::string& name : not_ours)
+    Put(root_ / name, "not ours");
+  Put(root_ / dead, "scrap");
+  Put(root_ / live, "in use");
+  Put(root_ / "SUB" / dead, "elsewhere");
+  EXPECT_EQ(WriteDos("C:\\NEW.ICO", "n"), 0);
+  std::set<std::string> expected = not_ours;
+  expected.insert({"FISH.ICO", "NEW.ICO", "SUB", live});
+  EXPECT_EQ(Listing(root_), expected);
+  EXPECT_TRUE(fs::exists(root_ / "SUB" / dead)); // only the directory saved into
 }
 
 TEST_F(DosTest, CreateWritesThroughLinksAndRefusesReadOnly) {
