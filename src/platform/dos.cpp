@@ -451,14 +451,23 @@ DosHandle DosCreate(std::string_view dos_path) {
     Fail(error);
     return kNoHandle;
   }
+  // DOS refused to replace a read-only file too.
+  if (resolved.missing.empty() &&
+      (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  // A name DOS refused would become a host name that no listing shows as typed (".ICO" a
+  // hidden file, "X Y" one listed under an alias).
+  std::string_view name = dos_path.substr(dos_path.rfind('\\') + 1);
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (!IsValidDosName(name)) {
+    Fail(kDosPathNotFound);
+    return kNoHandle;
+  }
   OpenFile file;
   file.writing = true;
   if (resolved.missing.empty()) {
-    // DOS refused to replace a read-only file too.
-    if (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly))) {
-      Fail(kDosAccessDenied);
-      return kNoHandle;
-    }
     // Write through a symbolic link to the file it names.
     std::error_code ec;
     file.target = fs::canonical(HostPathOf(resolved.parts), ec).string();

@@ -117,6 +117,10 @@ std::string DosToHostPath(std::string_view dos_path);
 // made only of dots, or holding a control character or one of / \ : " < > | (or * ? outside
 // a pattern), is refused, so no name reaches outside the path it names.
 bool IsSafeDosComponent(std::string_view component, bool pattern);
+// A name DOS would create a file under: a base before any dot, and none of the characters
+// DOS forbids in names (control characters, space, " * + , / : ; < = > ? [ \ ] |). Longer
+// fields than 8 + 3 are allowed, as DOS cut them short rather than refusing them.
+bool IsValidDosName(std::string_view name);
 bool IsDos83Name(std::string_view name); // upper case, base 1-8, extension 0-3
 // DOS wildcard matching on the 8 + 3 fields: "*" fills the rest of its field with "?", "?"
 // matches any character or none; "*" alone finds names without an extension.

@@ -79,6 +79,16 @@ bool IsSafeDosComponent(std::string_view component, bool pattern) {
   return true;
 }
 
+bool IsValidDosName(std::string_view name) {
+  constexpr std::string_view kForbidden = " \"*+,/:;<=>?[\\]|";
+  const size_t dot = name.find('.');
+  if (dot == 0 || name.empty()) return false;
+  return std::none_of(name.begin(), name.end(), [&](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 32 || c == 127 || kForbidden.find(ch) != std::string_view::npos;
+  });
+}
+
 bool IsDos83Name(std::string_view name) {
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
+#include <set>
 #include <string>
 
 #include "canvas/icon_grid.h"
@@ -63,6 +65,51 @@ TEST_F(HostileNames, ASaveGoesBackToTheDirectoryItWasLoadedFromAfterANewNeighbou
   EXPECT_EQ(ReadHost(Dir() / "FACE.ICO").size(), kIconFileSize);
   EXPECT_FALSE(canvas.IconModified);
 }
+
+// Typed names DOS refused are refused with the save error box, and nothing is written; the
+// names DOS took are written as typed.
+struct TypedName {
+  const char* name;
+  const char* typed;
+  const char* written; // nullptr: refused
+};
+
+void PrintTo(const TypedName& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class TypedSaveName : public HostileNames, public ::testing::WithParamInterface<TypedName> {
+ protected:
+  TypedSaveName() : HostileNames("/ICONS") {}
+};
+
+TEST_P(TypedSaveName, IsRefusedUnlessDosTookIt) {
+  Paint(0.3, 2, 2);
+  Open(0.5, scan::S, GetParam().typed);
+  bool box = false;
+  script_.At(3.5).Check([&] { box = ErrorBoxShown(); });
+  script_.EndAt(3.6);
+  RunKelta(script_);
+  const bool refused = GetParam().written == nullptr;
+  EXPECT_EQ(box, refused);
+  EXPECT_EQ(canvas.IconModified, refused);
+  std::set<std::string> listing;
+  for (const auto& entry : fs::directory_iterator(Dir()))
+    listing.insert(entry.path().filename().string());
+  EXPECT_EQ(listing, refused ? std::set<std::string>{} : std::set<std::string>{GetParam().written});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, TypedSaveName,
+    ::testing::Values(TypedName{"EmptyBase", ".ico", nullptr}, TypedName{"Space", "x y", nullptr},
+                      TypedName{"Plus", "a+b", nullptr}, TypedName{"Comma", "a,b.ico", nullptr},
+                      TypedName{"Bracket", "a[1].ico", nullptr},
+                      TypedName{"Semicolon", "a;b", nullptr}, TypedName{"Equals", "a=b", nullptr},
+                      TypedName{"Specials", "!#$%&'()-@^_", "!#$%&'()-@^_"},
+                      TypedName{"Tilde", "x~1.ico", "X~1.ICO"},
+                      TypedName{"EndingInADot", "fish.", "FISH."},
+                      TypedName{"LongBase", "abcdefghijk", "ABCDEFGHIJK"}),
+    testing::CaseName());
 
 // 30 levels of ABCDEFGH make a DOS path of 272 characters; 28 of them fit in 255.
 std::string DeepDir(int levels) {

@@ -132,6 +132,13 @@ TEST(DosNames, ValidNamesAndPatterns) {
        {"", "fish.ico", "ABCDEFGHI", "A.ICON", "A.B.C", "A B", ".X", "A.", "A+B", "\xc3\xa9.ICO"})
     EXPECT_FALSE(IsDos83Name(name)) << name;
 
+  for (const char* name : {"FISH.ICO", "FISH.", "ABCDEFGHIJ", "A.ICON", "-@^_`{}~.~1", "X~1"})
+    EXPECT_TRUE(IsValidDosName(name)) << name;
+  for (const char* name :
+       {"",   ".ICO", ".",   "X Y", "A+B", "A,B", "A;B", "A=B",  "A[1]", "A]",   "A\"B",
+        "A*", "A?",   "A|B", "A<B", "A>B", "A:B", "A/B", "A\\B", "A\tB", "A\x7f"})
+    EXPECT_FALSE(IsValidDosName(name)) << name;
+
   struct Case {
     const char* pattern;
     const char* name;
