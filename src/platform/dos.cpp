@@ -651,8 +651,9 @@ std::string DosGetEnv(std::string_view name) {
   return value.value_or(std::string());
 }
 
-void DosExec(std::string_view program, std::string_view command_line) {
-  if (!HostAttached()) return;
+bool DosExec(std::string_view program, std::string_view command_line) {
+  if (!HostAttached()) return true;
+  if (!Host().HasTerminal()) return false;
   std::string_view target = program;
   if (command_line.size() >= 2 && command_line[0] == '/' &&
       (command_line[1] == 'C' || command_line[1] == 'c')) {
@@ -660,9 +661,11 @@ void DosExec(std::string_view program, std::string_view command_line) {
     command_line.remove_prefix(std::min(command_line.find_first_not_of(' '), command_line.size()));
     if (!command_line.empty()) target = command_line;
   } else if (!command_line.empty()) {
-    return; // no other command line has a meaning here
+    return true; // no other command line has a meaning here
   }
-  if (!target.empty()) Host().RunProgram(std::string(target));
+  // An empty name still goes to the host, which says that there is no program to run.
+  Host().RunProgram(std::string(target));
+  return true;
 }
 
 void DosWriteLine(std::string_view text) {

@@ -99,8 +99,9 @@ std::string DosCurrentDir();
 std::string DosGetEnv(std::string_view name);
 // Runs a program interactively on the terminal and returns when it ends. The command line
 // "/C" + a program (host) path runs that program; an empty one runs the program itself. A
-// failure to start is not reported.
-void DosExec(std::string_view program, std::string_view command_line);
+// failure to start is told on the terminal by the host. Answers false, running nothing, when
+// the host has no terminal to run it on.
+bool DosExec(std::string_view program, std::string_view command_line);
 void DosWriteLine(std::string_view text);
 // Memory blocks for picture buffers; released with the size they were taken with.
 uint8_t* DosGetMem(uint32_t size);
