@@ -38,6 +38,75 @@ struct OpenFile {
   struct stat old_stat = {};
 };
 
+class PosixFiles final : public DosHostFiles {
+ public:
+  std::optional<std::vector<HostDirItem>> List(const std::string& host_dir) override {
+    DIR* dir = opendir(host_dir.c_str());
+    if (dir == nullptr) return std::nullopt;
+    const int dir_fd = dirfd(dir);
+    std::vector<HostDirItem> items;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st = {};
+      if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
+      HostDirItem item;
+      item.name = name;
+      if (S_ISDIR(st.st_mode)) {
+        item.attr = kAttrDirectory;
+      } else if (S_ISREG(st.st_mode)) {
+        item.attr = kAttrArchive;
+        // A file with no write bit counts as read-only even for a user who may write it
+        // anyway (root), as DOS's read-only bit did.
+        if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
+          item.attr |= kAttrReadOnly;
+      } else {
+        continue; // devices, pipes, sockets: nothing DOS could open as a file
+      }
+      items.push_back(std::move(item));
+    }
+    closedir(dir);
+    return items;
+  }
+  std::optional<std::string> Canonical(const std::string& path) override {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical.string();
+  }
+  int OpenForReading(const std::string& host_path, int& dos_error) override {
+    // Non-blocking, so that a special file slipped in under the name cannot hang the open.
+    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      dos_error = errno == ENOENT ? kDosFileNotFound : kDosAccessDenied;
+      return -1;
+    }
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      dos_error = kDosAccessDenied;
+      return -1;
+    }
+    return fd;
+  }
+  std::optional<uint64_t> SizeOf(int handle) override {
+    struct stat st = {};
+    if (fstat(handle, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+  int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) override {
+    for (;;) {
+      const ssize_t n = pread(handle, buffer, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+  void Close(int handle) override { close(handle); }
+};
+
+PosixFiles posix_files;
+DosHostFiles* host_files = &posix_files;
+
 struct DosServices {
   int result = 0;
   std::vector<std::optional<OpenFile>> files; // index = handle
@@ -48,7 +117,7 @@ struct DosServices {
 
   void reset() {
     for (auto& file : files)
-      if (file && file->fd >= 0) close(file->fd);
+      if (file && file->fd >= 0) host_files->Close(file->fd);
     *this = {};
   }
 };
@@ -73,7 +142,7 @@ DosHandle AddFile(OpenFile file) {
     }
   }
   if (dos.files.size() >= kMaxOpenFiles) {
-    if (file.fd >= 0) close(file.fd);
+    if (file.fd >= 0) host_files->Close(file.fd);
     Fail(kDosTooManyFiles);
     return kNoHandle;
   }
@@ -118,12 +187,11 @@ struct NamedDir {
 
 NamedDir NameHostDir(const std::string& host_dir) {
   NamedDir out;
-  std::error_code ec;
-  const fs::path root = fs::canonical(Host().HostRoot(), ec);
-  if (ec || host_dir.empty()) return out;
-  const fs::path dir = fs::canonical(host_dir, ec);
-  if (ec) return out;
-  const fs::path relative = dir.lexically_relative(root);
+  const std::optional<std::string> root = host_files->Canonical(Host().HostRoot());
+  if (!root || host_dir.empty()) return out;
+  const std::optional<std::string> dir = host_files->Canonical(host_dir);
+  if (!dir) return out;
+  const fs::path relative = fs::path(*dir).lexically_relative(*root);
   if (relative.empty() || *relative.begin() == "..") return out;
   out.inside = true;
   for (const auto& part : relative) {
@@ -233,20 +301,14 @@ int Resolve(std::string_view dos_path, Resolved& out) {
 // ---- Files ----
 
 DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
-  // Non-blocking, so that a special file slipped in under the name cannot hang the open.
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    Fail(errno == ENOENT ? kDosFileNotFound : kDosAccessDenied);
-    return kNoHandle;
-  }
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(kDosAccessDenied);
+  int error = 0;
+  const int handle = host_files->OpenForReading(host_path, error);
+  if (handle < 0) {
+    Fail(error);
     return kNoHandle;
   }
   OpenFile file;
-  file.fd = fd;
+  file.fd = handle;
   file.record_size = std::max<uint32_t>(record_size, 1);
   return AddFile(std::move(file));
 }
@@ -395,32 +457,17 @@ std::string AsciiUpper(std::string_view text) {
 // ---- Host directories ----
 
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
-  DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) return std::nullopt;
-  const int dir_fd = dirfd(dir);
+  const auto items = host_files->List(host_dir);
+  if (!items) return std::nullopt;
   std::vector<DosDirEntry> entries;
-  while (const dirent* item = readdir(dir)) {
-    const std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st = {};
-    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
+  entries.reserve(items->size());
+  for (const HostDirItem& item : *items) {
     DosDirEntry entry;
-    entry.host_name = name;
-    if (S_ISDIR(st.st_mode)) {
-      entry.attr = kAttrDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-      entry.attr = kAttrArchive;
-      // A file with no write bit counts as read-only even for a user who may write it anyway
-      // (root), as DOS's read-only bit did.
-      if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
-        entry.attr |= kAttrReadOnly;
-    } else {
-      continue; // devices, pipes, sockets: nothing DOS could open as a file
-    }
-    if (name.front() == '.') entry.attr |= kAttrHidden;
+    entry.host_name = item.name;
+    entry.attr = item.attr;
+    if (item.name.front() == '.') entry.attr |= kAttrHidden;
     entries.push_back(std::move(entry));
   }
-  closedir(dir);
   std::sort(entries.begin(), entries.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
   std::string key = fs::path(host_dir).lexically_normal().string();
@@ -522,13 +569,13 @@ uint32_t DosFileSize(DosHandle handle) {
     return 0;
   }
   uint64_t bytes = file->data.size();
-  struct stat st = {};
   if (!file->writing) {
-    if (fstat(file->fd, &st) != 0) {
+    const std::optional<uint64_t> size = host_files->SizeOf(file->fd);
+    if (!size) {
       Fail(kDosReadError);
       return 0;
     }
-    bytes = static_cast<uint64_t>(st.st_size);
+    bytes = *size;
   }
   return static_cast<uint32_t>(std::min<uint64_t>(bytes / file->record_size, UINT32_MAX));
 }
@@ -541,8 +588,7 @@ void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records) {
   const uint64_t wanted = uint64_t{records} * file->record_size;
   uint64_t got = 0;
   while (got < wanted) {
-    const ssize_t n = pread(file->fd, buffer + got, wanted - got, static_cast<off_t>(file->pos));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = host_files->ReadAt(file->fd, buffer + got, wanted - got, file->pos);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
     file->pos += static_cast<uint64_t>(n);
@@ -574,7 +620,7 @@ void DosClose(DosHandle handle) {
   if (file == nullptr) return Fail(kDosFileNotOpen);
   // A failed sequence leaves the target as it was, but the handle is released all the same.
   if (file->writing && dos.result == 0) Fail(Commit(*file));
-  if (file->fd >= 0) close(file->fd);
+  if (file->fd >= 0) host_files->Close(file->fd);
   dos.files[static_cast<size_t>(handle)].reset();
 }
 
@@ -687,6 +733,11 @@ void DosExit(int code) {
 
 void ResetDos() {
   dos.reset();
+}
+
+void UseDosHostFiles(DosHostFiles* files) {
+  dos.reset(); // handles belong to the files they came from
+  host_files = files != nullptr ? files : &posix_files;
 }
 
 } // namespace kelta

@@ -152,4 +152,28 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
 
 void ResetDos();
 
+// ---- The host's files as the DOS services read them (platform internal, open to tests) ----
+// The real file system unless a fuzz target or test puts a stand-in in its place (creating
+// files always goes to the real one).
+struct HostDirItem {
+  std::string name;
+  uint8_t attr = 0; // kAttrDirectory, or kAttrArchive with kAttrReadOnly when not writable
+};
+class DosHostFiles {
+ public:
+  virtual ~DosHostFiles() = default;
+  // The directories and regular files of a directory, symbolic links taken as what they
+  // name (broken ones and special files left out), in any order; nullopt when unreadable.
+  virtual std::optional<std::vector<HostDirItem>> List(const std::string& dir) = 0;
+  // The path with links, "." and ".." resolved; nullopt when it names nothing.
+  virtual std::optional<std::string> Canonical(const std::string& path) = 0;
+  // A regular file opened for reading: a handle, or -1 with the DOS error code set.
+  virtual int OpenForReading(const std::string& path, int& dos_error) = 0;
+  virtual std::optional<uint64_t> SizeOf(int handle) = 0;
+  // Bytes read at offset (fewer at the end), or -1.
+  virtual int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) = 0;
+  virtual void Close(int handle) = 0;
+};
+void UseDosHostFiles(DosHostFiles* files); // nullptr: the real file system
+
 } // namespace kelta
