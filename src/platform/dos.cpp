@@ -468,8 +468,11 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
     if (item.name.front() == '.') entry.attr |= kAttrHidden;
     entries.push_back(std::move(entry));
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
+  const auto by_host_name = [](const DosDirEntry& a, const DosDirEntry& b) {
+    return a.host_name < b.host_name;
+  };
+  if (!std::is_sorted(entries.begin(), entries.end(), by_host_name))
+    std::sort(entries.begin(), entries.end(), by_host_name);
   std::string key = fs::path(host_dir).lexically_normal().string();
   if (key.size() > 1 && key.back() == '/') key.pop_back();
   AssignDosNames(entries, dos.name_tables[key]);

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kelta {
@@ -131,9 +131,9 @@ bool DosMatchPattern(std::string_view pattern, std::string_view name);
 // appears later gets a name of its own and never one already given, even to an entry since
 // gone. The table only grows.
 struct DosNameTable {
-  std::map<std::string, std::string> by_host; // host name -> 8.3 name
-  std::set<std::string> taken;
-  std::map<std::string, unsigned> next_tail; // per alias basis: the first "~N" not yet tried
+  std::unordered_map<std::string, std::string> by_host; // host name -> 8.3 name
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, unsigned> next_tail; // per alias basis: first "~N" not tried
 };
 // Gives each entry (sorted by host name) its 8.3 name: the one the table holds for it, else a
 // host name that is a valid 8.3 name once upper-cased is shown so, the first in sorted order
