@@ -69,7 +69,7 @@ class HostShell : public ::testing::Test {
     MakeFile("noshebang", "echo hi\n", 0755); // execv does not hand it to sh
     fs::create_directory(dir_ / "adir");
     master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
+    if (master_ < 0) GTEST_SKIP() << "no pseudo-terminals here";
     ASSERT_EQ(grantpt(master_), 0);
     ASSERT_EQ(unlockpt(master_), 0);
     slave_path_ = ptsname(master_);
@@ -78,8 +78,8 @@ class HostShell : public ::testing::Test {
     terminal_ = {slave_, slave_, slave_, "/nonexistent:" + dir_.string()};
   }
   void TearDown() override {
-    close(slave_);
-    close(master_);
+    if (slave_ >= 0) close(slave_);
+    if (master_ >= 0) close(master_);
     fs::remove_all(dir_);
   }
   void MakeFile(const std::string& name, const std::string& text, mode_t mode) {
