@@ -91,8 +91,10 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search);
 int DosFindNext(DosSearch& search);
 
 // ---- Process and environment ----
-// The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\");
-// "C:\" when it lies outside the directory shown as drive C:.
+// The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\").
+// One that cannot be written in 255 characters (or lies outside drive C:) gives way to its
+// nearest ancestor below the root that can, else $HOME, else "C:\"; the first time, stderr
+// says which. Relative DOS paths start there too.
 std::string DosCurrentDir();
 // Case-insensitive; empty when unset. COMSPEC, when unset, answers with the user's SHELL
 // (else /bin/sh): that is the command interpreter on this host.
