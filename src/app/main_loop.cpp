@@ -65,13 +65,18 @@ After QuickDos() {
   DosWriteLine("Type EXIT to return to Kelta...");
   FlushKeyboard();
   std::string comspec = DosGetEnv("COMSPEC");
-  DosExec(comspec, "/C" + comspec);
+  const bool ran = DosExec(comspec, "/C" + comspec);
   // The keys typed to the interpreter never reached the keyboard byte here; the Q that
   // opened it must not open it again.
   DiscardKeyByte();
   SetGraphMode(main_loop.GraphMode);
   BlankDisplay();
   DrawMainScreen();
+  if (!ran) { // started from a menu, on a desktop with no terminal to open
+    LoadDefaultColors();
+    NoticeBox("Quick DOS needs a terminal: start Kelta from one.");
+    RedrawCells(1, 15, 32, 18);
+  }
   if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
   }

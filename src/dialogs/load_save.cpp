@@ -172,6 +172,9 @@ void LoadErrorBox() {
 void SaveErrorBox() {
   FileErrorBox(kSaveErrorText);
 }
+void NoticeBox(std::string_view message) {
+  FileErrorBox(message);
+}
 
 PromptAnswerKind SaveChangesPrompt() {
   HideMouse();

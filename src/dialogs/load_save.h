@@ -31,6 +31,8 @@ void LoadIcon();
 // button pressed while it is shown, and uses that press up.
 void LoadErrorBox();
 void SaveErrorBox();
+// A box of the same kind with a message of its own.
+void NoticeBox(std::string_view message);
 
 // "Icon was changed !": Yes saves (with its own file selector), No goes on, Cancel stops the
 // command that asked. A Yes that ends with no file written answers Cancel, so the icon is

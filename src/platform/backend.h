@@ -92,6 +92,8 @@ class Backend {
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
   virtual void WriteText(std::string_view line) = 0;         // one line on the text screen
   virtual void RunProgram(const std::string& host_path) = 0; // interactive, returns when done
+  // False when no interactive program can be run: no terminal, and none to open.
+  virtual bool HasTerminal() { return true; }
 };
 
 } // namespace kelta

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <map>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,13 +39,85 @@ struct OpenFile {
   struct stat old_stat = {};
 };
 
+class PosixFiles final : public DosHostFiles {
+ public:
+  std::optional<std::vector<HostDirItem>> List(const std::string& host_dir) override {
+    DIR* dir = opendir(host_dir.c_str());
+    if (dir == nullptr) return std::nullopt;
+    const int dir_fd = dirfd(dir);
+    std::vector<HostDirItem> items;
+    while (const dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      struct stat st = {};
+      if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
+      HostDirItem item;
+      item.name = name;
+      if (S_ISDIR(st.st_mode)) {
+        item.attr = kAttrDirectory;
+      } else if (S_ISREG(st.st_mode)) {
+        item.attr = kAttrArchive;
+        // A file with no write bit counts as read-only even for a user who may write it
+        // anyway (root), as DOS's read-only bit did.
+        if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
+          item.attr |= kAttrReadOnly;
+      } else {
+        continue; // devices, pipes, sockets: nothing DOS could open as a file
+      }
+      items.push_back(std::move(item));
+    }
+    closedir(dir);
+    return items;
+  }
+  std::optional<std::string> Canonical(const std::string& path) override {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical.string();
+  }
+  int OpenForReading(const std::string& host_path, int& dos_error) override {
+    // Non-blocking, so that a special file slipped in under the name cannot hang the open.
+    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+      dos_error = errno == ENOENT ? kDosFileNotFound : kDosAccessDenied;
+      return -1;
+    }
+    struct stat st = {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      close(fd);
+      dos_error = kDosAccessDenied;
+      return -1;
+    }
+    return fd;
+  }
+  std::optional<uint64_t> SizeOf(int handle) override {
+    struct stat st = {};
+    if (fstat(handle, &st) != 0) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
+  }
+  int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) override {
+    for (;;) {
+      const ssize_t n = pread(handle, buffer, count, static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      return n;
+    }
+  }
+  void Close(int handle) override { close(handle); }
+};
+
+PosixFiles posix_files;
+DosHostFiles* host_files = &posix_files;
+
 struct DosServices {
   int result = 0;
   std::vector<std::optional<OpenFile>> files; // index = handle
+  // Per host directory, the 8.3 names given in it so far.
+  std::map<std::string, DosNameTable> name_tables;
+  bool start_dir_told = false; // the fallback for the working directory was said on stderr
 
   void reset() {
     for (auto& file : files)
-      if (file && file->fd >= 0) close(file->fd);
+      if (file && file->fd >= 0) host_files->Close(file->fd);
     *this = {};
   }
 };
@@ -67,7 +142,7 @@ DosHandle AddFile(OpenFile file) {
     }
   }
   if (dos.files.size() >= kMaxOpenFiles) {
-    if (file.fd >= 0) close(file.fd);
+    if (file.fd >= 0) host_files->Close(file.fd);
     Fail(kDosTooManyFiles);
     return kNoHandle;
   }
@@ -94,31 +169,75 @@ std::optional<DosDirEntry> EntryNamed(const std::string& host_dir, const std::st
   return std::nullopt;
 }
 
-// The host's current directory as host names below the root with their 8.3 names; empty
-// (the root) when it lies outside the root or does not fit a DOS path.
-void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
-  host_parts.clear();
-  dos_parts.clear();
-  std::error_code ec;
-  const fs::path root = fs::canonical(Host().HostRoot(), ec);
-  if (ec) return;
-  const fs::path cwd = fs::canonical(Host().HostCurrentDir(), ec);
-  if (ec) return;
-  const fs::path relative = cwd.lexically_relative(root);
-  if (relative.empty() || relative == ".") return;
-  size_t length = 2;
+// A host directory as host names below the root with their 8.3 names: as many of its
+// components as can be named (each a directory DOS shows). The length is that of the DOS path.
+struct NamedDir {
+  std::vector<std::string> host_parts;
+  std::vector<std::string> dos_parts;
+  size_t length = 2;   // "C:"
+  bool inside = false; // the directory lies under the root
+  bool whole = false;  // every component was named
+
+  void PopBack() {
+    length -= 1 + dos_parts.back().size();
+    host_parts.pop_back();
+    dos_parts.pop_back();
+  }
+};
+
+NamedDir NameHostDir(const std::string& host_dir) {
+  NamedDir out;
+  const std::optional<std::string> root = host_files->Canonical(Host().HostRoot());
+  if (!root || host_dir.empty()) return out;
+  const std::optional<std::string> dir = host_files->Canonical(host_dir);
+  if (!dir) return out;
+  const fs::path relative = fs::path(*dir).lexically_relative(*root);
+  if (relative.empty() || *relative.begin() == "..") return out;
+  out.inside = true;
   for (const auto& part : relative) {
     const std::string name = part.string();
-    const auto entry = name == ".." ? std::nullopt : EntryNamed(HostPathOf(host_parts), name);
-    length += 1 + (entry ? entry->name.size() : 0);
-    if (!entry || !(entry->attr & kAttrDirectory) || length > kMaxDosPath) {
-      host_parts.clear();
-      dos_parts.clear();
-      return;
-    }
-    host_parts.push_back(name);
-    dos_parts.push_back(entry->name);
+    if (name == ".") continue;
+    const auto entry = EntryNamed(HostPathOf(out.host_parts), name);
+    if (!entry || !(entry->attr & kAttrDirectory)) return out;
+    out.host_parts.push_back(name);
+    out.dos_parts.push_back(entry->name);
+    out.length += 1 + entry->name.size();
   }
+  out.whole = true;
+  return out;
+}
+
+std::string DosFormOf(const std::vector<std::string>& dos_parts) {
+  std::string path = "C:";
+  for (const auto& part : dos_parts)
+    path += "\\" + part;
+  return dos_parts.empty() ? "C:\\" : path;
+}
+
+// The DOS current directory: the host's, when it can be named within 255 characters. Else
+// the nearest of its ancestors below the root that can, else the home directory, else the
+// root; the first time, stderr says which, since a save as root would go to the host's root.
+void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
+  NamedDir cwd = NameHostDir(Host().HostCurrentDir());
+  if (!cwd.whole || cwd.length > kMaxDosPath) {
+    while (!cwd.dos_parts.empty() && cwd.length > kMaxDosPath)
+      cwd.PopBack();
+    const bool inside = cwd.inside;
+    if (cwd.dos_parts.empty()) {
+      const std::optional<std::string> home = Host().GetEnv("HOME");
+      NamedDir named_home = NameHostDir(home.value_or(std::string()));
+      cwd = named_home.whole && named_home.length <= kMaxDosPath ? named_home : NamedDir{};
+    }
+    if (inside && !dos.start_dir_told) {
+      dos.start_dir_told = true;
+      std::fprintf(stderr,
+                   "kelta: the working directory does not fit a DOS path of 255 characters; "
+                   "starting in %s (%s)\n",
+                   DosFormOf(cwd.dos_parts).c_str(), HostPathOf(cwd.host_parts).c_str());
+    }
+  }
+  host_parts = std::move(cwd.host_parts);
+  dos_parts = std::move(cwd.dos_parts);
 }
 
 // What a DOS path names: the host names of the entries it walks through and, when its last
@@ -182,20 +301,14 @@ int Resolve(std::string_view dos_path, Resolved& out) {
 // ---- Files ----
 
 DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
-  // Non-blocking, so that a special file slipped in under the name cannot hang the open.
-  const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    Fail(errno == ENOENT ? kDosFileNotFound : kDosAccessDenied);
-    return kNoHandle;
-  }
-  struct stat st = {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    Fail(kDosAccessDenied);
+  int error = 0;
+  const int handle = host_files->OpenForReading(host_path, error);
+  if (handle < 0) {
+    Fail(error);
     return kNoHandle;
   }
   OpenFile file;
-  file.fd = fd;
+  file.fd = handle;
   file.record_size = std::max<uint32_t>(record_size, 1);
   return AddFile(std::move(file));
 }
@@ -234,35 +347,25 @@ std::string AsciiUpper(std::string_view text) {
 // ---- Host directories ----
 
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
-  DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) return std::nullopt;
-  const int dir_fd = dirfd(dir);
+  const auto items = host_files->List(host_dir);
+  if (!items) return std::nullopt;
   std::vector<DosDirEntry> entries;
-  while (const dirent* item = readdir(dir)) {
-    const std::string name = item->d_name;
-    if (name == "." || name == "..") continue;
-    struct stat st = {};
-    if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
+  entries.reserve(items->size());
+  for (const HostDirItem& item : *items) {
     DosDirEntry entry;
-    entry.host_name = name;
-    if (S_ISDIR(st.st_mode)) {
-      entry.attr = kAttrDirectory;
-    } else if (S_ISREG(st.st_mode)) {
-      entry.attr = kAttrArchive;
-      // A file with no write bit counts as read-only even for a user who may write it anyway
-      // (root), as DOS's read-only bit did.
-      if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
-        entry.attr |= kAttrReadOnly;
-    } else {
-      continue; // devices, pipes, sockets: nothing DOS could open as a file
-    }
-    if (name.front() == '.') entry.attr |= kAttrHidden;
+    entry.host_name = item.name;
+    entry.attr = item.attr;
+    if (item.name.front() == '.') entry.attr |= kAttrHidden;
     entries.push_back(std::move(entry));
   }
-  closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
-  AssignDosNames(entries);
+  const auto by_host_name = [](const DosDirEntry& a, const DosDirEntry& b) {
+    return a.host_name < b.host_name;
+  };
+  if (!std::is_sorted(entries.begin(), entries.end(), by_host_name))
+    std::sort(entries.begin(), entries.end(), by_host_name);
+  std::string key = fs::path(host_dir).lexically_normal().string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  AssignDosNames(entries, dos.name_tables[key]);
   return entries;
 }
 
@@ -288,14 +391,23 @@ DosHandle DosCreate(std::string_view dos_path) {
     Fail(error);
     return kNoHandle;
   }
+  // DOS refused to replace a read-only file too.
+  if (resolved.missing.empty() &&
+      (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  // A name DOS refused would become a host name that no listing shows as typed (".ICO" a
+  // hidden file, "X Y" one listed under an alias).
+  std::string_view name = dos_path.substr(dos_path.rfind('\\') + 1);
+  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
+  if (!IsValidDosName(name)) {
+    Fail(kDosPathNotFound);
+    return kNoHandle;
+  }
   OpenFile file;
   file.writing = true;
   if (resolved.missing.empty()) {
-    // DOS refused to replace a read-only file too.
-    if (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly))) {
-      Fail(kDosAccessDenied);
-      return kNoHandle;
-    }
     // Write through a symbolic link to the file it names.
     std::error_code ec;
     file.target = fs::canonical(HostPathOf(resolved.parts), ec).string();
@@ -350,13 +462,13 @@ uint32_t DosFileSize(DosHandle handle) {
     return 0;
   }
   uint64_t bytes = file->data.size();
-  struct stat st = {};
   if (!file->writing) {
-    if (fstat(file->fd, &st) != 0) {
+    const std::optional<uint64_t> size = host_files->SizeOf(file->fd);
+    if (!size) {
       Fail(kDosReadError);
       return 0;
     }
-    bytes = static_cast<uint64_t>(st.st_size);
+    bytes = *size;
   }
   return static_cast<uint32_t>(std::min<uint64_t>(bytes / file->record_size, UINT32_MAX));
 }
@@ -369,8 +481,7 @@ void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records) {
   const uint64_t wanted = uint64_t{records} * file->record_size;
   uint64_t got = 0;
   while (got < wanted) {
-    const ssize_t n = pread(file->fd, buffer + got, wanted - got, static_cast<off_t>(file->pos));
-    if (n < 0 && errno == EINTR) continue;
+    const int64_t n = host_files->ReadAt(file->fd, buffer + got, wanted - got, file->pos);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
     file->pos += static_cast<uint64_t>(n);
@@ -402,7 +513,7 @@ void DosClose(DosHandle handle) {
   if (file == nullptr) return Fail(kDosFileNotOpen);
   // A failed sequence leaves the target as it was, but the handle is released all the same.
   if (file->writing && dos.result == 0) Fail(Commit(*file));
-  if (file->fd >= 0) close(file->fd);
+  if (file->fd >= 0) host_files->Close(file->fd);
   dos.files[static_cast<size_t>(handle)].reset();
 }
 
@@ -458,10 +569,7 @@ std::string DosCurrentDir() {
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
   CurrentDirParts(host_parts, dos_parts);
-  std::string path = "C:";
-  for (const auto& part : dos_parts)
-    path += "\\" + part;
-  return dos_parts.empty() ? "C:\\" : path;
+  return DosFormOf(dos_parts);
 }
 
 std::string DosGetEnv(std::string_view name) {
@@ -482,8 +590,9 @@ std::string DosGetEnv(std::string_view name) {
   return value.value_or(std::string());
 }
 
-void DosExec(std::string_view program, std::string_view command_line) {
-  if (!HostAttached()) return;
+bool DosExec(std::string_view program, std::string_view command_line) {
+  if (!HostAttached()) return true;
+  if (!Host().HasTerminal()) return false;
   std::string_view target = program;
   if (command_line.size() >= 2 && command_line[0] == '/' &&
       (command_line[1] == 'C' || command_line[1] == 'c')) {
@@ -491,9 +600,11 @@ void DosExec(std::string_view program, std::string_view command_line) {
     command_line.remove_prefix(std::min(command_line.find_first_not_of(' '), command_line.size()));
     if (!command_line.empty()) target = command_line;
   } else if (!command_line.empty()) {
-    return; // no other command line has a meaning here
+    return true; // no other command line has a meaning here
   }
-  if (!target.empty()) Host().RunProgram(std::string(target));
+  // An empty name still goes to the host, which says that there is no program to run.
+  Host().RunProgram(std::string(target));
+  return true;
 }
 
 void DosWriteLine(std::string_view text) {
@@ -515,6 +626,11 @@ void DosExit(int code) {
 
 void ResetDos() {
   dos.reset();
+}
+
+void UseDosHostFiles(DosHostFiles* files) {
+  dos.reset(); // handles belong to the files they came from
+  host_files = files != nullptr ? files : &posix_files;
 }
 
 } // namespace kelta

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace kelta {
@@ -42,10 +44,12 @@ void DosResetResult();
 int DosResult();
 
 // Creates or empties the file for writing bytes. The bytes go to a new file beside the
-// target, which replaces the target only when DosClose finds every operation succeeded, so a
-// failed save never damages the file that was there. An existing file keeps its permissions,
-// a symbolic link is written through to the file it names, and a read-only file, a directory
-// or a name in a directory that does not exist is refused (access denied / path not found).
+// target (of no name until it is complete, where the host allows it), which replaces the
+// target only when DosClose finds every operation succeeded, so a failed save never damages
+// the file that was there; a temporary left there by a save that was killed is removed. An existing
+// file keeps its permissions, a symbolic link is written through to the file it names, and a
+// read-only file, a directory or a name in a directory that does not exist is refused (access
+// denied / path not found).
 DosHandle DosCreate(std::string_view dos_path);
 // Opens an existing file (not a directory) for reading records of record_size bytes.
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size);
@@ -87,16 +91,19 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search);
 int DosFindNext(DosSearch& search);
 
 // ---- Process and environment ----
-// The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\");
-// "C:\" when it lies outside the directory shown as drive C:.
+// The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\").
+// One that cannot be written in 255 characters (or lies outside drive C:) gives way to its
+// nearest ancestor below the root that can, else $HOME, else "C:\"; the first time, stderr
+// says which. Relative DOS paths start there too.
 std::string DosCurrentDir();
 // Case-insensitive; empty when unset. COMSPEC, when unset, answers with the user's SHELL
 // (else /bin/sh): that is the command interpreter on this host.
 std::string DosGetEnv(std::string_view name);
 // Runs a program interactively on the terminal and returns when it ends. The command line
 // "/C" + a program (host) path runs that program; an empty one runs the program itself. A
-// failure to start is not reported.
-void DosExec(std::string_view program, std::string_view command_line);
+// failure to start is told on the terminal by the host. Answers false, running nothing, when
+// the host has no terminal to run it on.
+bool DosExec(std::string_view program, std::string_view command_line);
 void DosWriteLine(std::string_view text);
 // Memory blocks for picture buffers; released with the size they were taken with.
 uint8_t* DosGetMem(uint32_t size);
@@ -113,22 +120,62 @@ std::string DosToHostPath(std::string_view dos_path);
 // made only of dots, or holding a control character or one of / \ : " < > | (or * ? outside
 // a pattern), is refused, so no name reaches outside the path it names.
 bool IsSafeDosComponent(std::string_view component, bool pattern);
+// A name DOS would create a file under: a base before any dot, and none of the characters
+// DOS forbids in names (control characters, space, " * + , / : ; < = > ? [ \ ] |). Longer
+// fields than 8 + 3 are allowed, as DOS cut them short rather than refusing them.
+bool IsValidDosName(std::string_view name);
 bool IsDos83Name(std::string_view name); // upper case, base 1-8, extension 0-3
 // DOS wildcard matching on the 8 + 3 fields: "*" fills the rest of its field with "?", "?"
 // matches any character or none; "*" alone finds names without an extension.
 bool DosMatchPattern(std::string_view pattern, std::string_view name);
-// Gives each entry (sorted by host name) its 8.3 name: a host name that is a valid 8.3 name
-// once upper-cased is shown so, the first in sorted order winning a clash; every other one
-// gets a VFAT-style alias (LONGNA~1.ICO), unique within the directory.
-void AssignDosNames(std::vector<DosDirEntry>& entries);
-// The entry a typed component names: its exact host name, else its 8.3 name, else its host
-// name without regard to case; -1 when none.
+// The 8.3 names given in one host directory during the run. A name once given keeps meaning
+// that host entry for the rest of the run, as a FAT disk keeps its short names: an entry that
+// appears later gets a name of its own and never one already given, even to an entry since
+// gone. The table only grows.
+struct DosNameTable {
+  std::unordered_map<std::string, std::string> by_host; // host name -> 8.3 name
+  std::unordered_set<std::string> taken;
+  std::unordered_map<std::string, unsigned> next_tail; // per alias basis: first "~N" not tried
+};
+// Gives each entry (sorted by host name) its 8.3 name: the one the table holds for it, else a
+// host name that is a valid 8.3 name once upper-cased is shown so, the first in sorted order
+// winning a clash; every other one gets a VFAT-style alias (LONGNA~1.ICO), unique within the
+// directory. The names given are added to the table.
+void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table);
+void AssignDosNames(std::vector<DosDirEntry>& entries); // as if the directory were new
+// The entry a typed component names: its 8.3 name, else its exact host name, else either
+// without regard to case; -1 when none.
 int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component);
 // The directories and ordinary files of a host directory (symbolic links count as what they
 // point to; broken ones and special files are left out), sorted by host name, with 8.3 names
-// and attributes. Empty when the directory cannot be read.
+// and attributes, named by the run's table for that directory. Empty when the directory
+// cannot be read.
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir);
 
 void ResetDos();
+
+// ---- The host's files as the DOS services read them (platform internal, open to tests) ----
+// The real file system unless a fuzz target or test puts a stand-in in its place (creating
+// files always goes to the real one).
+struct HostDirItem {
+  std::string name;
+  uint8_t attr = 0; // kAttrDirectory, or kAttrArchive with kAttrReadOnly when not writable
+};
+class DosHostFiles {
+ public:
+  virtual ~DosHostFiles() = default;
+  // The directories and regular files of a directory, symbolic links taken as what they
+  // name (broken ones and special files left out), in any order; nullopt when unreadable.
+  virtual std::optional<std::vector<HostDirItem>> List(const std::string& dir) = 0;
+  // The path with links, "." and ".." resolved; nullopt when it names nothing.
+  virtual std::optional<std::string> Canonical(const std::string& path) = 0;
+  // A regular file opened for reading: a handle, or -1 with the DOS error code set.
+  virtual int OpenForReading(const std::string& path, int& dos_error) = 0;
+  virtual std::optional<uint64_t> SizeOf(int handle) = 0;
+  // Bytes read at offset (fewer at the end), or -1.
+  virtual int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) = 0;
+  virtual void Close(int handle) = 0;
+};
+void UseDosHostFiles(DosHostFiles* files); // nullptr: the real file system
 
 } // namespace kelta

@@ -2,8 +2,6 @@
 // aliases for the others, the lookup of a typed component, and DOS wildcard matching. Pure
 // logic on strings, so it can be tested without a file system.
 #include <algorithm>
-#include <map>
-#include <set>
 
 #include "platform/dos.h"
 
@@ -81,6 +79,16 @@ bool IsSafeDosComponent(std::string_view component, bool pattern) {
   return true;
 }
 
+bool IsValidDosName(std::string_view name) {
+  constexpr std::string_view kForbidden = " \"*+,/:;<=>?[\\]|";
+  const size_t dot = name.find('.');
+  if (dot == 0 || name.empty()) return false;
+  return std::none_of(name.begin(), name.end(), [&](char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    return c < 32 || c == 127 || kForbidden.find(ch) != std::string_view::npos;
+  });
+}
+
 bool IsDos83Name(std::string_view name) {
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
@@ -103,18 +111,26 @@ bool DosMatchPattern(std::string_view pattern, std::string_view name) {
   return true;
 }
 
-void AssignDosNames(std::vector<DosDirEntry>& entries) {
-  std::set<std::string> taken;
+void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table) {
   std::vector<bool> named(entries.size(), false);
-  // Names that are 8.3 already keep their name first, so an alias never takes it from them.
+  // A host name seen before keeps the name it was given, whatever has appeared since.
   for (size_t i = 0; i < entries.size(); ++i) {
-    std::string upper = AsciiUpper(entries[i].host_name);
-    if (IsDos83Name(upper) && taken.insert(upper).second) {
-      entries[i].name = std::move(upper);
+    if (const auto it = table.by_host.find(entries[i].host_name); it != table.by_host.end()) {
+      entries[i].name = it->second;
       named[i] = true;
     }
   }
-  std::map<std::string, unsigned> next_tail; // per basis: the first "~N" not yet tried
+  auto give = [&](size_t i, std::string name) {
+    table.by_host.emplace(entries[i].host_name, name);
+    entries[i].name = std::move(name);
+    named[i] = true;
+  };
+  // Names that are 8.3 already keep their name first, so an alias never takes it from them.
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (named[i]) continue;
+    std::string upper = AsciiUpper(entries[i].host_name);
+    if (IsDos83Name(upper) && table.taken.insert(upper).second) give(i, std::move(upper));
+  }
   for (size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
     std::string_view host = entries[i].host_name;
@@ -124,13 +140,14 @@ void AssignDosNames(std::vector<DosDirEntry>& entries) {
     const std::string ext =
         dot == std::string_view::npos ? "" : AliasChars(host.substr(dot + 1)).substr(0, 3);
     if (base.empty()) base = "_";
-    unsigned& n = next_tail.try_emplace(base + "." + ext, 1).first->second;
+    // Per basis: the first "~N" not yet tried.
+    unsigned& n = table.next_tail.try_emplace(base + "." + ext, 1).first->second;
     for (;; ++n) {
       const std::string tail = "~" + std::to_string(n);
       std::string alias = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
       if (!ext.empty()) alias += "." + ext;
-      if (taken.insert(alias).second) {
-        entries[i].name = std::move(alias);
+      if (table.taken.insert(alias).second) {
+        give(i, std::move(alias));
         break;
       }
     }
@@ -138,7 +155,15 @@ void AssignDosNames(std::vector<DosDirEntry>& entries) {
   }
 }
 
+void AssignDosNames(std::vector<DosDirEntry>& entries) {
+  DosNameTable fresh;
+  AssignDosNames(entries, fresh);
+}
+
 int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component) {
+  // A name as the selector shows it first: another entry's host name may read the same.
+  for (size_t i = 0; i < entries.size(); ++i)
+    if (entries[i].name == component) return static_cast<int>(i);
   for (size_t i = 0; i < entries.size(); ++i)
     if (entries[i].host_name == component) return static_cast<int>(i);
   const std::string upper = AsciiUpper(component);

@@ -1,12 +1,15 @@
-// Whole host files: reading with a size limit, and replacing through a fresh file beside the
+// Whole host files: reading with a size limit, and replacing through a new file beside the
 // target that is renamed over it once it is complete on disk.
 #include "platform/host_files.h"
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <string_view>
 #include <unistd.h>
 
 namespace kelta {
@@ -75,32 +78,116 @@ bool ReadHostFile(const std::string& path, size_t max_bytes, std::vector<uint8_t
   return ok;
 }
 
-int CommitHostFile(const std::string& target, const struct stat* old,
-                   std::span<const uint8_t> data) {
-  const std::string dir = fs::path(target).parent_path().string();
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = (fs::path(dir.empty() ? "." : dir) /
-            (".kelta-save-" + std::to_string(getpid()) + "-" + std::to_string(temp_counter++)))
-               .string();
-    fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old != nullptr ? 0600 : 0666);
-    if (fd < 0 && errno != EEXIST) return errno;
+namespace {
+
+constexpr std::string_view kTempPrefix = ".kelta-save-";
+
+std::string TempName(const std::string& dir) {
+  return (fs::path(dir) / (std::string(kTempPrefix) + std::to_string(getpid()) + "-" +
+                           std::to_string(temp_counter++)))
+      .string();
+}
+
+// The process that made a temporary of ours, from its name (".kelta-save-PID-N"); 0 when the
+// name is not one of ours.
+pid_t TempOwner(std::string_view name) {
+  if (name.substr(0, kTempPrefix.size()) != kTempPrefix) return 0;
+  name.remove_prefix(kTempPrefix.size());
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == name.size()) return 0;
+  const auto digits = [](std::string_view text) {
+    return text.find_first_not_of("0123456789") == std::string_view::npos;
+  };
+  if (!digits(name.substr(0, dash)) || !digits(name.substr(dash + 1)) || dash > 9) return 0;
+  return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
+}
+
+// A save killed between making its temporary and renaming it leaves the temporary behind:
+// those whose process no longer runs are removed (a live one may be another Kelta's save).
+void RemoveStaleTemporaries(const std::string& dir) {
+  DIR* listing = opendir(dir.c_str());
+  if (listing == nullptr) return;
+  const int dir_fd = dirfd(listing);
+  while (const dirent* item = readdir(listing)) {
+    const pid_t owner = TempOwner(item->d_name);
+    if (owner <= 0 || owner == getpid()) continue;
+    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    struct stat st = {};
+    if (fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+      unlinkat(dir_fd, item->d_name, 0);
   }
-  if (fd < 0) return EEXIST;
-  int error = WriteAll(fd, data) ? 0 : (errno != 0 ? errno : EIO);
-  if (error == 0 && old != nullptr) {
+  closedir(listing);
+}
+
+// The new content on disk, complete, owned and moded like the file it replaces, in fd.
+// Answers 0 or the errno of the step that failed.
+int FillNewFile(int fd, const struct stat* old, std::span<const uint8_t> data) {
+  if (!WriteAll(fd, data)) return errno != 0 ? errno : EIO;
+  if (old != nullptr) {
     // Owner first: changing it may clear set-id bits that the mode then puts back.
     if (fchown(fd, old->st_uid, old->st_gid) != 0) {
       // Not ours to give away; the file stays with its writer.
     }
-    if (fchmod(fd, old->st_mode & 07777) != 0) error = errno;
+    if (fchmod(fd, old->st_mode & 07777) != 0) return errno;
   }
-  if (error == 0 && fsync(fd) != 0) error = errno;
-  if (close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && rename(temp.c_str(), target.c_str()) != 0) error = errno;
-  if (error != 0) unlink(temp.c_str());
-  return error;
+  return fsync(fd) == 0 ? 0 : errno;
+}
+
+// A name for a file that has none, beside the target; false when the host cannot give one.
+bool LinkUnnamed(int fd, const std::string& dir, std::string& temp) {
+  const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = TempName(dir);
+    if (linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        linkat(fd, "", AT_FDCWD, temp.c_str(), AT_EMPTY_PATH) == 0)
+      return true;
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+} // namespace
+
+// The new file has no name where the host allows it, so that a kill during the save leaves
+// nothing behind; it gets a name only once it is complete on disk, and that name is moved over
+// the target at once. Where the host has no unnamed files, a named temporary takes its place.
+int CommitHostFile(const std::string& target, const struct stat* old,
+                   std::span<const uint8_t> data) {
+  const std::string parent = fs::path(target).parent_path().string();
+  const std::string dir = parent.empty() ? "." : parent;
+  const mode_t mode = old != nullptr ? 0600 : 0666;
+  RemoveStaleTemporaries(dir);
+  std::string temp;
+  int fd = open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+  if (fd >= 0) {
+    const bool ok = FillNewFile(fd, old, data) == 0 && LinkUnnamed(fd, dir, temp);
+    close(fd);
+    if (!ok) {
+      // The unnamed file vanishes with its descriptor; the named way may still succeed.
+      fd = -1;
+      temp.clear();
+    }
+  }
+  if (temp.empty()) {
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+      temp = TempName(dir);
+      fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+      if (fd < 0 && errno != EEXIST) return errno;
+    }
+    if (fd < 0) return EEXIST;
+    int error = FillNewFile(fd, old, data);
+    if (close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) {
+      unlink(temp.c_str());
+      return error;
+    }
+  }
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    const int error = errno;
+    unlink(temp.c_str());
+    return error;
+  }
+  return 0;
 }
 
 bool ReplaceHostFile(const std::string& path, std::span<const uint8_t> data, std::string& error) {

@@ -2,22 +2,19 @@
 // holds), odd host names (any byte but / and NUL, names alike but for case, dots), hidden and
 // read-only files, subdirectories, links to other entries and broken links. After a scan both
 // tables are sorted 8.3 names without repeats, hold every visible entry up to 513, and every
-// name in them opens the file or enters the directory it stands for.
-#include <sys/stat.h>
-
+// name in them opens the file or enters the directory it stands for. The tree is built in
+// memory, so that thousands of inputs a second get through.
 #include <cstdint>
-#include <fstream>
 #include <set>
 #include <string>
 
 #include "dialogs/directory_model.h"
 #include "fuzz/fuzz_support.h"
+#include "fuzz/memory_files.h"
 #include "platform/dos.h"
 
 namespace kelta {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr int kMaxEntries = 700;
 
@@ -44,37 +41,43 @@ struct Generated {
   int visible_dirs = 0;
 };
 
-bool Create(const fs::path& dir, const std::string& name, uint8_t kind, const std::string& last,
+// The host drive, in memory: the DOS services read it through UseDosHostFiles.
+constexpr const char* kRoot = "/kelta-memory/c";
+fuzz::MemoryFiles& Files() {
+  static fuzz::MemoryFiles files;
+  return files;
+}
+
+bool Create(const std::string& dir, const std::string& name, uint8_t kind, const std::string& last,
             Generated& made) {
+  using Kind = fuzz::MemoryFiles::Kind;
   if (name.empty() || name == "." || name == "..") return false;
-  const fs::path path = dir / name;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(path, ec))) return false;
+  const std::string path = dir + "/" + name;
   switch (kind) {
   case 3:
-    if (!fs::create_directory(path, ec)) return false;
+    if (!Files().Add(path, {Kind::Directory})) return false;
     if (name[0] != '.') ++made.visible_dirs;
     return true;
   case 6: { // a link to the entry made before, or a broken one
-    fs::create_symlink(last.empty() ? "missing" : last, path, ec);
-    if (ec) return false;
-    struct stat st = {};
-    if (stat(path.c_str(), &st) == 0 && name[0] != '.') {
-      if (S_ISDIR(st.st_mode)) ++made.visible_dirs;
-      if (S_ISREG(st.st_mode)) ++made.visible_files;
+    if (!Files().Add(path, {Kind::Link, false, last.empty() ? "missing" : last})) return false;
+    const fuzz::MemoryFiles::Node* target = Files().Follow(path);
+    if (target != nullptr && name[0] != '.') {
+      if (target->kind == Kind::Directory) {
+        ++made.visible_dirs;
+      } else {
+        ++made.visible_files;
+      }
     }
     return true;
   }
   default:
-    std::ofstream(path, std::ios::binary) << name;
-    if (!fs::exists(path, ec)) return false;
-    if (kind == 5) fs::permissions(path, fs::perms::owner_read, ec);
+    if (!Files().Add(path, {Kind::File, kind == 5, name})) return false;
     if (name[0] != '.') ++made.visible_files;
     return true;
   }
 }
 
-Generated MakeTree(const fs::path& dir, Reader& in) {
+Generated MakeTree(const std::string& dir, Reader& in) {
   Generated made;
   std::string last;
   int entries = 0;
@@ -133,7 +136,7 @@ void CheckNamesWork(const std::string& dir) {
     if (!Sampled(i, directory.FileCount)) continue;
     const std::string path = dir + "\\" + directory.FileNames[static_cast<size_t>(i)];
     const std::string host = DosToHostPath(path);
-    fuzz::Expect(!host.empty() && fs::path(host).filename().string()[0] != '.',
+    fuzz::Expect(!host.empty() && host.substr(host.rfind('/') + 1)[0] != '.',
                  "a hidden file is listed", path + " -> " + host);
     DosResetResult();
     const DosHandle file = DosOpen(path, 1);
@@ -155,18 +158,21 @@ void CheckNamesWork(const std::string& dir) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kelta;
-  fuzz::ScratchDrive& drive = fuzz::Drive();
-  static bool attached = false;
-  if (!attached) {
-    drive.Attach();
-    attached = true;
-  }
-  const fs::path dir = drive.root / "T";
-  std::error_code ec;
-  fs::remove_all(dir, ec);
-  fs::create_directory(dir);
+  static ScriptBackend* backend = [] {
+    ScriptOptions options;
+    options.root = kRoot;
+    static ScriptBackend script(options);
+    AttachBackend(&script);
+    ResetMachine();
+    UseDosHostFiles(&Files());
+    return &script;
+  }();
+  (void)backend;
+  ResetDos(); // the names given so far: each input starts from a run's beginning
+  Files().Clear();
+  Files().AddDirectories(std::string(kRoot) + "/T");
   Reader in{data, size};
-  const Generated made = MakeTree(dir, in);
+  const Generated made = MakeTree(std::string(kRoot) + "/T", in);
 
   directory.reset();
   directory.CurrentDir = "C:\\T";

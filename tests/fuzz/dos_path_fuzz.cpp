@@ -135,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     drive.Attach();
     tree = Snapshot(drive.root);
   }
+  ResetDos(); // the names given so far: each input starts from a run's beginning
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t newline = input.find('\n');
   const std::string_view typed_dir =

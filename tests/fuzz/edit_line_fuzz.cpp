@@ -4,6 +4,7 @@
 // bytes, then (character, scan code) pairs typed 20 ms apart. The edit must end at the
 // closing key, with the text a plain model of the keys gives (Esc: the start text), letters
 // upper-cased, the pointer's hide counter as it was, and nothing drawn outside the line.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,13 +60,25 @@ std::string Model(std::string text, const std::vector<Key>& keys, const EditLine
   return Upper(ended_by_esc ? kept : text);
 }
 
+// Where the line may draw, and a margin around it.
+Region LineRegion(const EditLineUse& use) {
+  return use.directory_line ? Region{55, 405, 455, 450} : Region{150, 70, 280, 96};
+}
+Region NearLine(const EditLineUse& use) {
+  const Region r = LineRegion(use);
+  return {std::max(r.x1 - 8, 0), std::max(r.y1 - 8, 0), std::min(r.x2 + 8, kScreenWidth - 1),
+          std::min(r.y2 + 8, kScreenHeight - 1)};
+}
+
+// Graphics stays closed (the device has no display), so no frame is ever composed: the
+// pages are drawn all the same, and the run stays fast. Drawn on page 1 besides.
 void PrepareScreen(const EditLineUse& use) {
-  int driver = VGA, mode = VGAHi;
-  InitGraph(driver, mode, "");
-  // Drawn on the page not shown, so that no frame is composed: the run stays fast.
   SetActivePage(1);
-  SetFillStyle(LtBkSlashFill, 3); // a pattern around the line, so that any stray pixel shows
-  Bar(0, use.y - 48, kScreenWidth - 1, use.y + 48);
+  // A pattern around the line, so that any pixel drawn or erased there shows (the page is
+  // compared whole, so a stray pixel farther away shows on the black too).
+  SetFillStyle(LtBkSlashFill, 3);
+  const Region near = NearLine(use);
+  Bar(near.x1, near.y1, near.x2, near.y2);
   ResetMouse(); // the pointer stays hidden: no frame to compose on its account
   // As the file selector does before each use.
   if (use.directory_line) {
@@ -120,6 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ScriptOptions options;
   options.root = fuzz::Drive().root.string();
+  options.has_display = false;
   ScriptBackend script(options);
   script.At(0.5);
   for (const Key& key : keys)
@@ -138,15 +152,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ResetProgramState();
   const int code = RunScripted(script, [&] {
     PrepareScreen(use);
-    const std::vector<uint8_t> before(PageData(1), PageData(1) + kScreenWidth * kScreenHeight);
+    static std::vector<uint8_t> before; // kept from input to input: no fresh pages to fault in
+    before.assign(PageData(1), PageData(1) + kScreenWidth * kScreenHeight);
     const int hides = MouseDriverHideCounter();
     EditLine(text, use);
     returned = true;
     fuzz::Expect(MouseDriverHideCounter() == hides, "hide counter changed");
     // A start text longer than the line draws past it, as the directory line shows it too.
     if (start.size() <= use.maximum) {
-      ExpectUnchangedOutside(before,
-                             dir_line ? Region{55, 405, 455, 450} : Region{150, 70, 280, 96});
+      ExpectUnchangedOutside(before, LineRegion(use));
     }
   });
   fuzz::Expect(returned, "EditLine did not end at Enter or Esc", std::to_string(code));

@@ -9,6 +9,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,13 @@ TEST(DosNames, ValidNamesAndPatterns) {
   for (const char* name :
        {"", "fish.ico", "ABCDEFGHI", "A.ICON", "A.B.C", "A B", ".X", "A.", "A+B", "\xc3\xa9.ICO"})
     EXPECT_FALSE(IsDos83Name(name)) << name;
+
+  for (const char* name : {"FISH.ICO", "FISH.", "ABCDEFGHIJ", "A.ICON", "-@^_`{}~.~1", "X~1"})
+    EXPECT_TRUE(IsValidDosName(name)) << name;
+  for (const char* name :
+       {"",   ".ICO", ".",   "X Y", "A+B", "A,B", "A;B", "A=B",  "A[1]", "A]",   "A\"B",
+        "A*", "A?",   "A|B", "A<B", "A>B", "A:B", "A/B", "A\\B", "A\tB", "A\x7f"})
+    EXPECT_FALSE(IsValidDosName(name)) << name;
 
   struct Case {
     const char* pattern;
@@ -268,6 +276,9 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_EQ(ReadDos(DosCurrentDir() + "\\G.ICO"), "g");
   host_.cwd = base_.string(); // outside drive C:
   EXPECT_EQ(DosCurrentDir(), "C:\\");
+  host_.env["HOME"] = (root_ / "Icons").string(); // where it can go instead
+  EXPECT_EQ(DosCurrentDir(), "C:\\ICONS");
+  host_.env.clear();
 
   DosSearch s;
   for (const char* path : {"A:\\*.*", "D:\\*.*", "A:*.*"})
@@ -282,6 +293,42 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_EQ(ReadDos("C:\\NOPE\\TOP.ICO"), "<fail 3>");
   EXPECT_EQ(WriteDos("C:\\NOPE\\NEW.ICO", "x"), kDosPathNotFound);
   EXPECT_FALSE(fs::exists(root_ / "NOPE"));
+}
+
+// Entries that appear, vanish and come back while the run goes on: no name ever moves to
+// another host entry, and a path typed with a name keeps opening what it opened.
+TEST_F(DosTest, NamesOnceGivenKeepTheirHostEntryForTheRun) {
+  Put(root_ / "Project Icons" / "FACE.ICO", "icons");
+  Put(root_ / "icons" / "A.ICO", "lower");
+  Put(root_ / "Old Stuff.ico", "old");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~1\\FACE.ICO"), "icons");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\A.ICO"), "lower");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "old");
+
+  // Each sorts before its neighbour, so a fresh count would hand it the name.
+  Put(root_ / "Project Alpha" / "FACE.ICO", "alpha");
+  Put(root_ / "ICONS" / "A.ICO", "upper");
+  Put(root_ / "Old Ones.ico", "ones");
+  fs::remove(root_ / "Old Stuff.ico");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~1\\FACE.ICO"), "icons");
+  EXPECT_EQ(ReadDos("C:\\PROJEC~2\\FACE.ICO"), "alpha");
+  EXPECT_EQ(ReadDos("C:\\ICONS\\A.ICO"), "lower");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "<fail 2>"); // gone, and its name with it
+  EXPECT_EQ(Find("C:\\*.*", kAttrDirectory),
+            (std::vector<Found>{{"ICONS~1", 16},
+                                {"OLDONE~1.ICO", 32},
+                                {"PROJEC~2", 16},
+                                {"PROJEC~1", 16},
+                                {"ICONS", 16}})); // in host name order
+  EXPECT_EQ(WriteDos("C:\\PROJEC~1\\FACE.ICO", "saved"), 0);
+  EXPECT_EQ(Get(root_ / "Project Icons" / "FACE.ICO"), "saved");
+  EXPECT_EQ(Get(root_ / "Project Alpha" / "FACE.ICO"), "alpha");
+
+  // The name of a vanished entry stays its own when it comes back.
+  Put(root_ / "Old Stuff.ico", "back");
+  EXPECT_EQ(ReadDos("C:\\OLDSTU~1.ICO"), "back");
+  host_.cwd = (root_ / "Project Icons").string();
+  EXPECT_EQ(DosCurrentDir(), "C:\\PROJEC~1");
 }
 
 // ---- Result codes ----
@@ -371,6 +418,50 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   // A new name is created as typed.
   EXPECT_EQ(WriteDos("C:\\New.Ico", "n"), 0);
   EXPECT_EQ(Get(root_ / "New.Ico"), "n");
+}
+
+// A save killed in the middle of its write (here by the file-size limit's signal, which ends
+// the process inside write()) leaves no temporary behind; a temporary an earlier run left
+// is removed by the next save into its directory, unless the process that made it still runs.
+TEST_F(DosTest, AKilledSaveLeavesNothingAndStaleTemporariesAreRemoved) {
+  Put(root_ / "FISH.ICO", "old");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    rlimit none = {0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    rlimit small = {100, 100};
+    setrlimit(RLIMIT_FSIZE, &small);
+    signal(SIGXFSZ, SIG_DFL);
+    WriteDos("C:\\FISH.ICO", std::string(766, 'x'));
+    _exit(0); // not reached when the signal ends it
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
+  // Only where the host has files of no name; elsewhere the named temporary stays until
+  // the next save into the directory.
+  const int probe = open(root_.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (probe >= 0) {
+    close(probe);
+    EXPECT_EQ(Listing(root_), std::set<std::string>{"FISH.ICO"});
+  }
+  EXPECT_EQ(Get(root_ / "FISH.ICO"), "old");
+
+  const std::string dead = ".kelta-save-" + std::to_string(child) + "-0";
+  const std::string live = ".kelta-save-" + std::to_string(getppid()) + "-7";
+  const std::set<std::string> not_ours = {".kelta-save-x-1", ".kelta-save-12", "kelta-save-1-0",
+                                          ".kelta-save-1-"};
+  for (const std::string& name : not_ours)
+    Put(root_ / name, "not ours");
+  Put(root_ / dead, "scrap");
+  Put(root_ / live, "in use");
+  Put(root_ / "SUB" / dead, "elsewhere");
+  EXPECT_EQ(WriteDos("C:\\NEW.ICO", "n"), 0);
+  std::set<std::string> expected = not_ours;
+  expected.insert({"FISH.ICO", "NEW.ICO", "SUB", live});
+  EXPECT_EQ(Listing(root_), expected);
+  EXPECT_TRUE(fs::exists(root_ / "SUB" / dead)); // only the directory saved into
 }
 
 TEST_F(DosTest, CreateWritesThroughLinksAndRefusesReadOnly) {

@@ -74,6 +74,7 @@ class KeltaHost final : public Backend {
   std::optional<std::string> GetEnv(std::string_view name) override { return script_.GetEnv(name); }
   void WriteText(std::string_view line) override { script_.WriteText(line); }
   void RunProgram(const std::string& host_path) override { script_.RunProgram(host_path); }
+  bool HasTerminal() override { return script_.HasTerminal(); }
 
  private:
   // The intro is over once it has released its sparkle images.

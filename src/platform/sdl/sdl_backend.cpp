@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/dos_shell.h"
 #include "platform/local_time.h"
 #include "platform/scancodes.h"
 
@@ -674,35 +675,11 @@ void SdlBackend::WriteText(std::string_view line) {
 }
 
 void SdlBackend::RunProgram(const std::string& host_path) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  // Ctrl+C on the terminal belongs to the program being run, not to Kelta waiting for it.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  struct sigaction saved_int = {};
-  sigaction(SIGINT, &ignore, &saved_int);
-  const pid_t child = fork();
-  if (child == 0) {
-    struct sigaction standard = {};
-    standard.sa_handler = SIG_DFL;
-    sigemptyset(&standard.sa_mask);
-    sigaction(SIGINT, &standard, nullptr);
-    sigaction(SIGTERM, &standard, nullptr);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    close_range(3, ~0u, 0); // the window system's connection is not the child's business
-    char* argv[] = {const_cast<char*>(host_path.c_str()), nullptr};
-    execv(host_path.c_str(), argv);
-    _exit(127);
-  }
-  if (child > 0) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-  }
-  sigaction(SIGINT, &saved_int, nullptr);
+  RunInteractive(host_path, ProcessTerminal());
+}
+
+bool SdlBackend::HasTerminal() {
+  return CanRunInteractive(ProcessTerminal());
 }
 
 } // namespace kelta

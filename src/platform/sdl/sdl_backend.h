@@ -63,6 +63,7 @@ class SdlBackend : public Backend {
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
+  bool HasTerminal() override;
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
   // measuring the time from input to the picture that shows it.
