@@ -77,6 +77,9 @@ target_link_libraries(kelta_draw_icon PRIVATE kelta_core)
 add_custom_target(icon
   COMMAND kelta_draw_icon $<TARGET_FILE:kelta> ${KELTA_ICON}
   COMMENT "Drawing assets/kelta.ico in Kelta on the scripted device")
+add_test(NAME package.icon
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/icon.sh $<TARGET_FILE:kelta_draw_icon>
+                 $<TARGET_FILE:kelta> ${KELTA_ICON})
 
 # ---- Tests of the installed files (not under the sanitizers: they build a release package) ----
 if(NOT KELTA_SANITIZE)

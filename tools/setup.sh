@@ -11,7 +11,7 @@ packages=(
   emscripten chromium      # the browser build and its test in headless Chromium
   # The Debian package (make deb) and the checks of its files: the manual page from its scdoc
   # source, the desktop entry, the AppStream metainfo, the package itself.
-  debhelper dpkg-dev fakeroot lintian scdoc man-db desktop-file-utils appstream
+  debhelper dpkg-dev lintian scdoc man-db desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
