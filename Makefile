@@ -54,7 +54,11 @@ web: configure
 serve: web
 	node tools/serve-web.js web $(WEB_PORT)
 
-install: build
+# A build that is there is not configured again, so that `sudo make install` after `make build`
+# leaves the build folder to its owner.
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) build
+	cmake --build $(BUILD) -j $(JOBS) --target kelta kelta_desktop_files
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
 
 # The Debian package, built by dpkg-buildpackage on a copy of the sources: kelta_*.deb here.

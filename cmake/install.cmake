@@ -49,10 +49,11 @@ add_custom_target(kelta_desktop_files DEPENDS ${KELTA_HICOLOR_PNGS} ${KELTA_MANP
 install(TARGETS kelta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripping install (`cmake --install --strip`) drops the intro's pictures appended to the
 # program: they are appended again to the installed file (picturegen leaves a file that still
-# ends with them as it is).
+# ends with them as it is). The Debian package runs this component alone after its own strip.
 install(CODE "execute_process(COMMAND \"$<TARGET_FILE:picturegen>\"
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelta\"
-                ${KELTA_PICTURES} COMMAND_ERROR_IS_FATAL ANY)")
+                ${KELTA_PICTURES} COMMAND_ERROR_IS_FATAL ANY)"
+        COMPONENT kelta_pictures)
 # The exported icons and the manual page, built first when the build left them out.
 install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
                 --target kelta_desktop_files COMMAND_ERROR_IS_FATAL ANY)")
