@@ -25,13 +25,14 @@ $report"
 echo "-- lintian: no tags"
 
 entry=$root/usr/share/applications/kelta.desktop
-report=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $report"
-[[ -z $report ]] || fail "desktop-file-validate: $report"
+report=$(desktop-file-validate "$entry" 2>&1) ||
+  fail "desktop-file-validate usr/share/applications/kelta.desktop: $report"
+[[ -z $report ]] || fail "desktop-file-validate usr/share/applications/kelta.desktop: $report"
 echo "-- desktop-file-validate: usr/share/applications/kelta.desktop"
 
 metainfo=$(echo "$root"/usr/share/metainfo/*.metainfo.xml)
 report=$(appstreamcli validate --no-net --no-color "$metainfo" 2>&1) ||
-  fail "appstreamcli validate --no-net: $report"
+  fail "appstreamcli validate --no-net ${metainfo#"$root/"}: $report"
 echo "-- appstreamcli: ${metainfo#"$root/"}: $(echo "$report" | tail -n 1)"
 
 manual=$root/usr/share/man/man1/kelta.1.gz
