@@ -23,7 +23,11 @@ foreach(size ${KELTA_ICON_SIZES})
   add_custom_command(
     OUTPUT ${png}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${KELTA_SHARE_BUILD}/icons/hicolor/${size}x${size}/apps
-    COMMAND kelta export ${KELTA_ICON} ${png} --scale ${scale}
+    # No file of an earlier run survives an export that writes none, and a build never opens
+    # a window on the desktop it runs on.
+    COMMAND ${CMAKE_COMMAND} -E rm -f ${png}
+    COMMAND ${CMAKE_COMMAND} -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+            $<TARGET_FILE:kelta> export ${KELTA_ICON} ${png} --scale ${scale}
     DEPENDS kelta ${KELTA_ICON}
     COMMENT "Exporting the ${size} x ${size} icon" VERBATIM)
   list(APPEND KELTA_HICOLOR_PNGS ${png})
