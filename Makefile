@@ -9,8 +9,12 @@ JOBS ?= $(shell nproc)
 # The browser build: objects in WEB_BUILD, the page in web/, served on 127.0.0.1:WEB_PORT.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
+# make install: into DESTDIR (empty: the machine itself) under PREFIX.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all setup configure build asan run test fuzz bench screenshots format clean web serve
+.PHONY: all setup configure build asan run test fuzz bench screenshots format clean web serve \
+  install deb
 
 all: build
 
@@ -50,6 +54,17 @@ web: configure
 serve: web
 	node tools/serve-web.js web $(WEB_PORT)
 
+# A build that is there is not configured again, so that `sudo make install` after `make build`
+# leaves the build folder to its owner.
+install:
+	@[ -f $(BUILD)/CMakeCache.txt ] || $(MAKE) build
+	cmake --build $(BUILD) -j $(JOBS) --target kelta kelta_desktop_files
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+# The Debian package, built by dpkg-buildpackage on a copy of the sources: kelta_*.deb here.
+deb: setup
+	bash tools/deb.sh . . $(JOBS)
+
 bench: build
 	bash bench/run.sh $(BUILD)
 
@@ -57,4 +72,4 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) web
+	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) web kelta_*.deb kelta-dbgsym_*.deb

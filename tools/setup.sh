@@ -9,6 +9,9 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
   clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
   emscripten chromium      # the browser build and its test in headless Chromium
+  # The Debian package (make deb) and the checks of its files: the manual page from its scdoc
+  # source, the desktop entry, the AppStream metainfo, the package itself.
+  debhelper dpkg-dev lintian scdoc man-db desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
