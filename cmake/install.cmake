@@ -78,7 +78,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # assets/kelta.ico from a run of the editor on the scripted device ----
 add_executable(kelta_draw_icon tools/draw_icon.cpp)
 target_compile_options(kelta_draw_icon PRIVATE ${KELTA_WARNINGS})
-target_link_libraries(kelta_draw_icon PRIVATE kelta_core)
+target_link_libraries(kelta_draw_icon PRIVATE kelta_script)
 add_custom_target(icon
   COMMAND kelta_draw_icon $<TARGET_FILE:kelta> ${KELTA_ICON}
   COMMENT "Drawing assets/kelta.ico in Kelta on the scripted device")

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
-#include "canvas/icon_grid.h"
-#include "iconfile/icon_file.h"
+#include "icon/icon_grid.h"
+#include "icon/icon_file.h"
 #include "platform/scancodes.h"
 #include "platform/script/script_backend.h"
-#include "shell/main_loop.h"
+#include "app/main_loop.h"
 
 namespace {
 
