@@ -10,7 +10,7 @@ int main(int argc, char** argv) {
   if (const auto code = kelta::RunCommandLine(argc, argv, line)) return *code;
   kelta::SdlBackend backend;
   kelta::AttachBackend(&backend);
-  const int code = kelta::RunProgram();
+  const int code = kelta::RunProgram(line.editor);
   kelta::AttachBackend(nullptr);
   return code;
 }

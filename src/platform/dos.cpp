@@ -94,18 +94,20 @@ std::optional<DosDirEntry> EntryNamed(const std::string& host_dir, const std::st
   return std::nullopt;
 }
 
-// The host's current directory as host names below the root with their 8.3 names; empty
-// (the root) when it lies outside the root or does not fit a DOS path.
-void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
+// A host directory as host names below the root with their 8.3 names; false (and both
+// empty) when it lies outside the root or does not fit a DOS path.
+bool HostDirParts(const std::string& host_dir, std::vector<std::string>& host_parts,
+                  std::vector<std::string>& dos_parts) {
   host_parts.clear();
   dos_parts.clear();
   std::error_code ec;
   const fs::path root = fs::canonical(Host().HostRoot(), ec);
-  if (ec) return;
-  const fs::path cwd = fs::canonical(Host().HostCurrentDir(), ec);
-  if (ec) return;
-  const fs::path relative = cwd.lexically_relative(root);
-  if (relative.empty() || relative == ".") return;
+  if (ec) return false;
+  const fs::path dir = fs::canonical(host_dir, ec);
+  if (ec) return false;
+  const fs::path relative = dir.lexically_relative(root);
+  if (relative.empty()) return false;
+  if (relative == ".") return true;
   size_t length = 2;
   for (const auto& part : relative) {
     const std::string name = part.string();
@@ -114,11 +116,24 @@ void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::stri
     if (!entry || !(entry->attr & kAttrDirectory) || length > kMaxDosPath) {
       host_parts.clear();
       dos_parts.clear();
-      return;
+      return false;
     }
     host_parts.push_back(name);
     dos_parts.push_back(entry->name);
   }
+  return true;
+}
+
+// The host's current directory likewise; the root when it has no DOS path.
+void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
+  HostDirParts(Host().HostCurrentDir(), host_parts, dos_parts);
+}
+
+std::string DosPathOf(const std::vector<std::string>& dos_parts) {
+  std::string path = "C:";
+  for (const auto& part : dos_parts)
+    path += "\\" + part;
+  return dos_parts.empty() ? "C:\\" : path;
 }
 
 // What a DOS path names: the host names of the entries it walks through and, when its last
@@ -458,10 +473,29 @@ std::string DosCurrentDir() {
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
   CurrentDirParts(host_parts, dos_parts);
-  std::string path = "C:";
-  for (const auto& part : dos_parts)
-    path += "\\" + part;
-  return dos_parts.empty() ? "C:\\" : path;
+  return DosPathOf(dos_parts);
+}
+
+std::string DosPathOfHostDir(const std::string& host_dir) {
+  if (!HostAttached()) return {};
+  std::vector<std::string> host_parts;
+  std::vector<std::string> dos_parts;
+  if (!HostDirParts(host_dir, host_parts, dos_parts)) return {};
+  return DosPathOf(dos_parts);
+}
+
+std::string DosNameInHostDir(const std::string& host_dir, const std::string& host_name) {
+  std::vector<DosDirEntry> entries = DosListHostDir(host_dir).value_or(std::vector<DosDirEntry>{});
+  if (std::none_of(entries.begin(), entries.end(),
+                   [&](const DosDirEntry& entry) { return entry.host_name == host_name; })) {
+    entries.push_back({host_name, {}, 0});
+    std::sort(entries.begin(), entries.end(),
+              [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
+  }
+  AssignDosNames(entries);
+  for (const auto& entry : entries)
+    if (entry.host_name == host_name) return entry.name;
+  return {};
 }
 
 std::string DosGetEnv(std::string_view name) {

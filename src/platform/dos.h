@@ -90,6 +90,11 @@ int DosFindNext(DosSearch& search);
 // The host's current directory written as a DOS path ("C:\WORK\ICONS", a root as "C:\");
 // "C:\" when it lies outside the directory shown as drive C:.
 std::string DosCurrentDir();
+// A host directory written as a DOS path, as DosCurrentDir writes it; empty when it lies
+// outside drive C: or does not fit a DOS path.
+std::string DosPathOfHostDir(const std::string& host_dir);
+// The 8.3 name a host file of a host directory is shown by, or would be once it exists.
+std::string DosNameInHostDir(const std::string& host_dir, const std::string& host_name);
 // Case-insensitive; empty when unset. COMSPEC, when unset, answers with the user's SHELL
 // (else /bin/sh): that is the command interpreter on this host.
 std::string DosGetEnv(std::string_view name);
