@@ -43,7 +43,9 @@ StartFileKind ReadStartFile(const std::string& file) {
   if (missing && !dos_dir.empty() && fs::is_directory(host_dir, ec)) {
     const std::string host_name = path.filename().string();
     const std::string dos_name = DosNameInHostDir(host_dir.string(), host_name);
-    if (!dos_name.empty()) new_file = {dos_dir, dos_name, host_name};
+    // A host name DOS cannot carry (a colon, a backslash) is written by its DOS name.
+    const bool safe = IsSafeDosComponent(host_name, false);
+    if (!dos_name.empty()) new_file = {dos_dir, dos_name, safe ? host_name : dos_name};
     return StartFileKind::Missing;
   }
 
