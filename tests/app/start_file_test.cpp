@@ -4,11 +4,13 @@
 // --no-intro goes straight to the editor.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "dialogs/directory_model.h"
 #include "dialogs/selector_script.h"
+#include "dialogs/selector_views.h"
 #include "icon/image_import.h"
 #include "icon/png_export.h"
 #include "support/kelta_run.h"
@@ -173,18 +175,29 @@ TEST(StartFile, NewNameIsOfferedByTheFirstSave) {
   struct Case {
     const char* name;
     const char* given;
+    const char* offered;
     bool pick_listed; // click the listed file, then OK
     const char* written;
   };
-  for (const Case& c : {Case{"short name", "new.ico", false, "new.ico"},
-                        Case{"long name", "Brand new icon.ico", false, "Brand new icon.ico"},
-                        Case{"listed file chosen", "new.ico", true, "other.ico"}}) {
+  for (const Case& c :
+       {Case{"short name", "new.ico", "NEW.ICO", false, "new.ico"},
+        Case{"long name", "Brand new icon.ico", "BRANDN~1.ICO", false, "Brand new icon.ico"},
+        Case{"listed file chosen", "new.ico", "NEW.ICO", true, "other.ico"}}) {
     SCOPED_TRACE(c.name);
     Drive run;
     const Bytes other = IconFile(Stripes);
     WriteHost(run.Dir() / "other.ico", other);
     run.LookAt(0.3);
     run.script.At(0.5).Key(scan::S);
+    std::string field;
+    bool field_shown = false;
+    run.script.At(0.85).Check([&] {
+      field = dialog.NameField;
+      // The text in the field is as long as the offered name: not the listed file's.
+      const int end = 160 + 8 * static_cast<int>(field.size());
+      field_shown = ColorsIn(160, 78, end - 1, 86).size() > 1 &&
+                    ColorsIn(end, 78, 263, 86) == std::set<int>{15};
+    });
     if (c.pick_listed) {
       run.script.At(0.5 + kOpen).Click(FileRowX(), RowY(0));
       run.script.At(1.5).Click(kOkX, kOkY);
@@ -195,6 +208,8 @@ TEST(StartFile, NewNameIsOfferedByTheFirstSave) {
     run.script.At(2.5);
     Esc(run.script);
     EXPECT_EQ(run.Start(c.given, 4.0), 0);
+    EXPECT_EQ(field, c.offered);
+    EXPECT_TRUE(field_shown);
     EXPECT_EQ(run.seen.cells, Cells(White));
     EXPECT_FALSE(run.seen.modified);
     EXPECT_EQ(run.seen.current_dir, "C:\\ICONS");
