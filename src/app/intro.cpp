@@ -283,6 +283,13 @@ void RunIntro() {
   FreeBuffers(IntroBuffers::Pictures);
 }
 
+void SkipIntro() {
+  SetAllDac(32);
+  SetDisplayPalette();
+  FreeBuffers(IntroBuffers::Sparkles);
+  FreeBuffers(IntroBuffers::Pictures);
+}
+
 void ShowSparkle(int x, int y) {
   PulseCredits();
   for (int i = 1; i <= 4; ++i)

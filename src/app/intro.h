@@ -48,6 +48,8 @@ void PrepareIntro();
 // middle button; otherwise returns with all 16 colours one grey, the sparkles and pictures
 // released and MouseState holding the buttons that ended it (1, or 0 for a key).
 void RunIntro();
+// Leaves the screen as RunIntro leaves it, without playing it (--no-intro).
+void SkipIntro();
 // The buffers the intro frees once it no longer needs them.
 enum class IntroBuffers : uint8_t {
   Sparkles, // the sparkle images and the band copy

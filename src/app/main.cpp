@@ -8,9 +8,13 @@
 int main(int argc, char** argv) {
   kelta::CommandLine line;
   if (const auto code = kelta::RunCommandLine(argc, argv, line)) return *code;
-  kelta::SdlBackend backend;
+  kelta::WindowOptions window;
+  window.fullscreen = line.editor.fullscreen;
+  window.scale = line.editor.scale;
+  window.fit = line.editor.fit;
+  kelta::SdlBackend backend(window);
   kelta::AttachBackend(&backend);
-  const int code = kelta::RunProgram();
+  const int code = kelta::RunProgram(line.editor);
   kelta::AttachBackend(nullptr);
   return code;
 }

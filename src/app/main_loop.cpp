@@ -6,6 +6,7 @@
 
 #include "app/intro.h"
 #include "app/main_screen.h"
+#include "app/start_file.h"
 #include "canvas/canvas.h"
 #include "canvas/colors.h"
 #include "canvas/flood_fill.h"
@@ -193,7 +194,8 @@ After Dispatch(uint16_t code) {
   return After::GoOn;
 }
 
-void StartUp() {
+// Start-up; answers what became of the file named on the command line.
+StartFileKind StartUp() {
   input.ArrowStamp = 0;
   directory.FileFilter = "*.ICO";
   directory.CurrentDir = DosCurrentDir();
@@ -217,12 +219,17 @@ void StartUp() {
   main_loop.GraphMode = VGAHi;
   InitGraph(driver, main_loop.GraphMode, "");
   PrepareIntro();
-  RunIntro();
+  if (main_loop.Options.no_intro) {
+    SkipIntro();
+  } else {
+    RunIntro();
+  }
 
   colors.PenColor = 7;
   colors.BackColor = 7;
   ClearDevice();
   ClearIconGrid();
+  const StartFileKind start_file = ReadStartFile(main_loop.Options.file);
   DrawMainScreen();
   LoadDefaultColors();
   SetColorRGB(15, 63, 63, 63);
@@ -231,6 +238,12 @@ void StartUp() {
   SetMouseYRange(0, 479);
   SetMousePos(12, 440);
   SetMouseRatio(4, 8);
+  if (start_file == StartFileKind::Unreadable) {
+    LoadErrorBox();
+    ClearIconGrid();
+    RedrawCells(1, 1, 32, 32);
+  }
+  return start_file;
 }
 
 void LoopHead() {
@@ -348,9 +361,12 @@ uint16_t ButtonCodeAt(int x, int y) {
 }
 
 void KeltaMain() {
-  StartUp();
+  // A converted picture is not the file it came from: New, Load and Quit ask first.
+  bool converted = StartUp() == StartFileKind::Converted;
   for (;;) {
     LoopHead();
+    if (converted) icon.IconModified = true;
+    converted = false;
     After after = After::GoOn;
     do {
       after = Pass();
@@ -360,9 +376,10 @@ void KeltaMain() {
   Quit();
 }
 
-int RunProgram() {
+int RunProgram(const EditorOptions& options) {
   ResetMachine();
   ResetProgramState();
+  main_loop.Options = options;
   try {
     KeltaMain();
   } catch (const ProgramExit& exit) {
@@ -384,6 +401,7 @@ void ResetProgramState() {
   picking.reset();
   text_tool.reset();
   spare.reset();
+  new_file.reset();
 }
 
 } // namespace kelta

@@ -5,11 +5,14 @@
 
 #include <cstdint>
 
+#include "app/command_line.h"
+
 namespace kelta {
 
 struct MainLoop {
   int GraphMode = 0; // the mode graphics started in; Quick DOS returns to it
   bool LastWasToolKey = false;
+  EditorOptions Options; // from the command line; set before KeltaMain starts
   // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
   void (*PassStartHook)() = nullptr;
   void reset() { *this = {}; }
@@ -22,8 +25,9 @@ bool IsToolKey(uint16_t code);
 [[noreturn]] void KeltaMain();
 
 // One run on the attached backend as from power-on: the machine and every program variable at
-// their start-up values, then KeltaMain; answers the code the program exited with.
-int RunProgram();
+// their start-up values, then KeltaMain with the command line's options; answers the code
+// the program exited with.
+int RunProgram(const EditorOptions& options = {});
 
 // The screen button under (x, y) as its command code; kNoCommand when none.
 uint16_t ButtonCodeAt(int x, int y);

@@ -62,8 +62,8 @@ void ShowNameField() {
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetColor(0);
-  OutTextXY(160, 79,
-            d.DirWindowActive ? std::string_view(d.NameField) : FileNameAt(d.FileTop + d.FileRow));
+  const bool field = d.DirWindowActive || selector.Offering;
+  OutTextXY(160, 79, field ? std::string_view(d.NameField) : FileNameAt(d.FileTop + d.FileRow));
   ShowMouse();
 }
 
@@ -365,7 +365,8 @@ void OkAction(Pass& p) {
                (!SelectorLoads() && At(p, 558, 440, 619, 453));
   if (!enter && !click) return;
   selector.FileChosen = true;
-  if (directory.FileCount > 0) d.NameField = FileNameAt(d.FileTop + d.FileRow);
+  if (directory.FileCount > 0 && !selector.Offering)
+    d.NameField = FileNameAt(d.FileTop + d.FileRow);
   if (enter) {
     DrawPressed(kOkButton);
   } else {
@@ -405,12 +406,27 @@ void ShowPointer(Pass&) {
   ShowMouse();
 }
 
+// An offered name stays for OK and for editing in the name field; choosing a file, a
+// directory or a list key puts the pattern back in the field, as the dialog had it.
+void OfferedNameAction(Pass& p) {
+  FileSelectorState& s = selector;
+  if (!s.Offering) return;
+  const bool key = p.key < scan::Released;
+  const bool edit = key ? p.key == scan::F : At(p, 154, 71, 263, 93);
+  const bool keep =
+      key ? (p.key == scan::Enter || p.key == scan::Esc)
+          : !(At(p, 107, 108, 207, 384) || At(p, 226, 108, 335, 384) || At(p, 59, 408, 444, 444));
+  if (keep && !edit) return;
+  s.Offering = false;
+  if (!edit) dialog.NameField = s.Pattern;
+}
+
 using Action = void (*)(Pass&);
 constexpr Action kActions[] = {
-    FileTrackClick, DirTrackClick,    TabKey,         KeyClickPosition, FileKeysDown,
-    FileKeysUp,     DirKeys,          DirColumnClick, OneLineScrolls,   ClampKeyRow,
-    NameFieldEdit,  EnterInDirWindow, DirWindowClick, FileWindowClick,  OkAction,
-    CancelAction,   DirLineEdit,      ShowPointer,
+    OfferedNameAction, FileTrackClick, DirTrackClick,    TabKey,         KeyClickPosition,
+    FileKeysDown,      FileKeysUp,     DirKeys,          DirColumnClick, OneLineScrolls,
+    ClampKeyRow,       NameFieldEdit,  EnterInDirWindow, DirWindowClick, FileWindowClick,
+    OkAction,          CancelAction,   DirLineEdit,      ShowPointer,
 };
 
 // A name ends the dialog; a pattern (or nothing) becomes the one in force and the dialog
@@ -498,6 +514,9 @@ void Start() {
   OutTextXY(146, 79, ":");
   OutTextXY(113, 74, SelectorLoads() ? "Load" : "Save");
   Rescan();
+  s.Offering = !SelectorLoads() && !s.OfferedName.empty();
+  if (s.Offering) d.NameField = s.OfferedName;
+  s.OfferedName.clear();
   d.ArrowPressed = false;
   ShowMouse();
 }

@@ -13,6 +13,9 @@ enum class SelectorModeKind : uint8_t { Load, Save };
 struct FileSelectorState {
   // Set by Load Icon and Save Icon before the dialog runs.
   SelectorModeKind Mode = SelectorModeKind::Load;
+  // Save mode: a name the dialog starts with in its name field, which OK takes until another
+  // file, directory or pattern is chosen. Used by one dialog.
+  std::string OfferedName;
   // Results, read by Load Icon and Save Icon.
   bool FileChosen = false;
   std::string ChosenName; // without directory, up to 12 characters
@@ -21,7 +24,8 @@ struct FileSelectorState {
   std::string StartFilter; // put back by Cancel
   std::string StartDir;
   bool Exit = false;
-  int NavX = 0; // the pointer where keyboard navigation began
+  bool Offering = false; // OfferedName is in the name field
+  int NavX = 0;          // the pointer where keyboard navigation began
   int NavY = 0;
   uint8_t PrevKey = 0;
   bool PrevClick = false;

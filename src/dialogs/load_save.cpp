@@ -15,6 +15,8 @@
 
 namespace kelta {
 
+NewFile new_file = {};
+
 namespace {
 
 constexpr Rect kYes = {158, 244, 207, 260};
@@ -71,9 +73,17 @@ void FileErrorBox(std::string_view message) {
   WaitForFreshPress();
 }
 
+// The offered name of a new file stands for the host name it was given.
+bool OfferedNameChosen() {
+  return !new_file.dos_name.empty() && directory.CurrentDir == new_file.dos_dir &&
+         selector.ChosenName == new_file.dos_name;
+}
+
 bool WriteChosenFile() {
   DosResetResult();
-  DosHandle file = DosCreate(ChosenPath());
+  const bool offered = OfferedNameChosen();
+  DosHandle file = offered ? DosCreate(directory.CurrentDir + "\\" + new_file.host_name, true)
+                           : DosCreate(ChosenPath());
   if (file == kNoHandle) return false;
   WriteIconFile(file);
   DosClose(file); // replaces the old file only when every write succeeded
@@ -133,12 +143,14 @@ bool SaveIcon() {
   selector.Mode = SelectorModeKind::Save;
   SetLineStyle(SolidLn, 0, NormWidth);
   EraseCursorMark();
+  if (directory.CurrentDir == new_file.dos_dir) selector.OfferedName = new_file.dos_name;
   FileSelector();
   bool written = false;
   if (selector.FileChosen) {
     written = WriteChosenFile();
     if (written) {
       icon.IconModified = false;
+      new_file.reset();
     } else {
       SaveErrorBox();
       RedrawCells(1, 15, 32, 18); // the cells under the box
@@ -153,6 +165,7 @@ void LoadIcon() {
   EraseCursorMark();
   FileSelector();
   if (selector.FileChosen) {
+    new_file.reset();
     if (ReadIconFile(ChosenPath())) {
       RedrawCells(1, 1, 32, 32);
     } else {

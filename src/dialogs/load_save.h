@@ -16,6 +16,18 @@ constexpr std::string_view kLoadErrorText =
 constexpr std::string_view kSaveErrorText = "The icon was not saved: disk error or bad path.";
 constexpr std::string_view kPressAnyKeyText = "Press any key or mouse button.";
 
+// A file named on the command line that does not exist yet: Save offers its DOS name while
+// CurrentDir is its directory, and a save under that name there creates the file by the host
+// name it was given (kelta new.ico makes new.ico, not NEW.ICO). Gone once a file is written
+// or loaded.
+struct NewFile {
+  std::string dos_dir;
+  std::string dos_name;
+  std::string host_name;
+  void reset() { *this = {}; }
+};
+extern NewFile new_file;
+
 // CurrentDir, a backslash and ChosenName: C: and FISH.ICO give C:\FISH.ICO.
 std::string ChosenPath();
 

@@ -346,6 +346,17 @@ std::string AsciiUpper(std::string_view text) {
 
 // ---- Host directories ----
 
+namespace {
+
+// The run's table of 8.3 names for a host directory is kept under its normal form.
+std::string NameTableKey(const std::string& host_dir) {
+  std::string key = fs::path(host_dir).lexically_normal().string();
+  if (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
+} // namespace
+
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
   const auto items = host_files->List(host_dir);
   if (!items) return std::nullopt;
@@ -363,9 +374,7 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
   };
   if (!std::is_sorted(entries.begin(), entries.end(), by_host_name))
     std::sort(entries.begin(), entries.end(), by_host_name);
-  std::string key = fs::path(host_dir).lexically_normal().string();
-  if (key.size() > 1 && key.back() == '/') key.pop_back();
-  AssignDosNames(entries, dos.name_tables[key]);
+  AssignDosNames(entries, dos.name_tables[NameTableKey(host_dir)]);
   return entries;
 }
 
@@ -384,7 +393,7 @@ int DosResult() {
   return dos.result;
 }
 
-DosHandle DosCreate(std::string_view dos_path) {
+DosHandle DosCreate(std::string_view dos_path, bool host_named) {
   if (dos.result != 0) return kNoHandle;
   Resolved resolved;
   if (const int error = Resolve(dos_path, resolved); error != 0) {
@@ -401,7 +410,7 @@ DosHandle DosCreate(std::string_view dos_path) {
   // hidden file, "X Y" one listed under an alias).
   std::string_view name = dos_path.substr(dos_path.rfind('\\') + 1);
   if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  if (!IsValidDosName(name)) {
+  if (!host_named && !IsValidDosName(name)) {
     Fail(kDosPathNotFound);
     return kNoHandle;
   }
@@ -570,6 +579,29 @@ std::string DosCurrentDir() {
   std::vector<std::string> dos_parts;
   CurrentDirParts(host_parts, dos_parts);
   return DosFormOf(dos_parts);
+}
+
+std::string DosPathOfHostDir(const std::string& host_dir) {
+  if (!HostAttached()) return {};
+  const NamedDir named = NameHostDir(host_dir);
+  if (!named.whole || named.length > kMaxDosPath) return {};
+  return DosFormOf(named.dos_parts);
+}
+
+std::string DosNameInHostDir(const std::string& host_dir, const std::string& host_name) {
+  std::vector<DosDirEntry> entries = DosListHostDir(host_dir).value_or(std::vector<DosDirEntry>{});
+  for (const auto& entry : entries)
+    if (entry.host_name == host_name) return entry.name;
+  // Not there yet: the name it would get, worked out on a copy of the run's table so that
+  // nothing is promised to a file that may never be made.
+  entries.push_back({host_name, {}, 0});
+  std::sort(entries.begin(), entries.end(),
+            [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
+  DosNameTable table = dos.name_tables[NameTableKey(host_dir)];
+  AssignDosNames(entries, table);
+  for (const auto& entry : entries)
+    if (entry.host_name == host_name) return entry.name;
+  return {};
 }
 
 std::string DosGetEnv(std::string_view name) {

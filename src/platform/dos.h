@@ -49,8 +49,9 @@ int DosResult();
 // the file that was there; a temporary left there by a save that was killed is removed. An existing
 // file keeps its permissions, a symbolic link is written through to the file it names, and a
 // read-only file, a directory or a name in a directory that does not exist is refused (access
-// denied / path not found).
-DosHandle DosCreate(std::string_view dos_path);
+// denied / path not found). A last component that is not a valid DOS name is refused too,
+// unless host_named says it is a host name given outside DOS (the command line's FILE).
+DosHandle DosCreate(std::string_view dos_path, bool host_named = false);
 // Opens an existing file (not a directory) for reading records of record_size bytes.
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size);
 // Opens the program's own file (the running executable) for reading records.
@@ -96,6 +97,11 @@ int DosFindNext(DosSearch& search);
 // nearest ancestor below the root that can, else $HOME, else "C:\"; the first time, stderr
 // says which. Relative DOS paths start there too.
 std::string DosCurrentDir();
+// A host directory written as a DOS path, as DosCurrentDir writes it; empty when it lies
+// outside drive C: or does not fit a DOS path.
+std::string DosPathOfHostDir(const std::string& host_dir);
+// The 8.3 name a host file of a host directory is shown by, or would be once it exists.
+std::string DosNameInHostDir(const std::string& host_dir, const std::string& host_name);
 // Case-insensitive; empty when unset. COMSPEC, when unset, answers with the user's SHELL
 // (else /bin/sh): that is the command interpreter on this host.
 std::string DosGetEnv(std::string_view name);

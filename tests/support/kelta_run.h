@@ -114,6 +114,15 @@ inline int RunKelta(ScriptBackend& script) {
   return RunOnHost(host);
 }
 
+// The whole program as `kelta` runs it with these command-line options; the intro, unless
+// --no-intro skips it, ended at once as RunKelta ends it.
+inline int RunKelta(ScriptBackend& script, const EditorOptions& options) {
+  KeltaHost host(script, !options.no_intro);
+  ResetProgramState();
+  main_loop.Options = options;
+  return RunScripted(host, [] { KeltaMain(); });
+}
+
 // The same with the intro on the script's clock: the script ends it.
 inline int RunKeltaWithIntro(ScriptBackend& script) {
   KeltaHost host(script, false);

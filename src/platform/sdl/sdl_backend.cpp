@@ -223,27 +223,13 @@ std::string VideoDrivers() {
 
 } // namespace
 
-Letterbox LetterboxFor(int window_width, int window_height) {
-  if (window_width <= 0 || window_height <= 0) return {};
-  double scale = std::min(static_cast<double>(window_width) / kScreenWidth,
-                          static_cast<double>(window_height) / kScreenHeight);
-  // Whole multiples keep every VGA pixel the same size; only a window too small for 1 : 1
-  // shrinks the picture.
-  if (scale >= 1.0) scale = std::floor(scale);
-  Letterbox box;
-  box.width = std::max(1, static_cast<int>(std::lround(kScreenWidth * scale)));
-  box.height = std::max(1, static_cast<int>(std::lround(kScreenHeight * scale)));
-  box.x = (window_width - box.width) / 2;
-  box.y = (window_height - box.height) / 2;
-  return box;
-}
-
-SdlBackend::SdlBackend() {
+SdlBackend::SdlBackend(const WindowOptions& options) : options_(options) {
   InstallSignalHandlers();
 }
 
 SdlBackend::~SdlBackend() {
   if (source_ != nullptr) SDL_FreeSurface(source_);
+  if (sharp_surface_ != nullptr) SDL_FreeSurface(sharp_surface_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   if (video_ready_) SDL_Quit();
   RestoreSignalHandlers();
@@ -287,14 +273,13 @@ bool SdlBackend::OpenDisplay() {
 }
 
 bool SdlBackend::CreateWindow() {
-  int scale = 1;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    scale = std::max(1, std::min(usable.w / kScreenWidth, usable.h / kScreenHeight));
-  }
-  window_ = SDL_CreateWindow("Kelta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kScreenWidth * scale, kScreenHeight * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  SDL_Rect usable = {0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
+  const WindowSize size = StartWindowSize(options_, usable.w, usable.h);
+  fullscreen_ = options_.fullscreen;
+  const uint32_t full = fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+  window_ = SDL_CreateWindow("Kelta", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                             size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | full);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
   if (source_ == nullptr) {
@@ -332,6 +317,11 @@ void SdlBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
   x11_touched_ = true;
   if (surface == nullptr) return;
   const Letterbox box = CurrentLetterbox();
+  if (options_.fit && !IsWholeScale(box) && surface == drawn_surface_ && box.x == drawn_box_.x &&
+      box.y == drawn_box_.y && box.width == drawn_box_.width) {
+    DrawSharp(surface, box, changed, true); // the hook for a fitted picture
+    return;
+  }
   const int scale = box.width / kScreenWidth;
   // A new surface (after a resize), a picture shrunk by a fraction or a surface of another
   // pixel size is drawn whole.
@@ -356,7 +346,7 @@ Letterbox SdlBackend::CurrentLetterbox() {
   int width = kScreenWidth;
   int height = kScreenHeight;
   if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
-  return LetterboxFor(width, height);
+  return LetterboxFor(width, height, options_);
 }
 
 // The picture can be written straight into the window's pixels: four bytes a pixel, a whole
@@ -412,6 +402,9 @@ void SdlBackend::Redraw() {
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   if (have_frame_ && DrawsDirectly(surface, box)) {
     DrawDirectly(surface, box, {0, 0, kScreenWidth, kScreenHeight});
+  } else if (have_frame_ && options_.fit) {
+    const ScreenRect whole = {0, 0, kScreenWidth, kScreenHeight};
+    DrawSharp(surface, box, {&whole, 1}, false); // the hook for a fitted picture
   } else if (have_frame_) {
     // Any other surface: the frame in colours, scaled by SDL.
     converted_.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
@@ -546,6 +539,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
 }
 
 void SdlBackend::TranslateKey(const SDL_Event& sdl_event) {
+  if (TakeWindowKey(sdl_event)) return; // the hook for Alt+Enter
   const SDL_Keysym& sym = sdl_event.key.keysym;
   const PcKey key = PcKeyForSdlScancode(sym.scancode);
   const bool down = sdl_event.type == SDL_KEYDOWN;

@@ -1,5 +1,6 @@
 // The SDL2 window backend: Kelta's PC shown in a desktop window. The 640 x 480 picture is
-// scaled by the largest integer that fits (letterboxed when the window is resized), host
+// scaled by the largest integer that fits, or the one the user fixed (letterboxed when the
+// window is resized), or fills the window with --fit; Alt+Enter toggles full screen; host
 // keys arrive as PC scan codes and typed characters, the host pointer maps back to screen
 // pixels, and the window close button, SIGINT and SIGTERM arrive as Close.
 #pragma once
@@ -13,6 +14,7 @@
 
 #include "platform/backend.h"
 #include "platform/code_page_437.h"
+#include "platform/sdl/window_mode.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -31,18 +33,9 @@ struct PcKey {
 // SDL scan codes are USB HID usage ids, that is key positions, as PC scan codes are.
 PcKey PcKeyForSdlScancode(int sdl_scancode);
 
-// Where the 640 x 480 picture sits in a window of the given size.
-struct Letterbox {
-  int x = 0;
-  int y = 0;
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-};
-Letterbox LetterboxFor(int window_width, int window_height);
-
 class SdlBackend : public Backend {
  public:
-  SdlBackend();
+  explicit SdlBackend(const WindowOptions& options = {});
   ~SdlBackend() override;
   SdlBackend(const SdlBackend&) = delete;
   SdlBackend& operator=(const SdlBackend&) = delete;
@@ -82,7 +75,18 @@ class SdlBackend : public Backend {
   void TranslateText(const char* utf8);
   void TranslateMouse(int window_x, int window_y, int button, bool down);
   void Push(const HostEvent& event) { pending_.push_back(event); }
+  // Window modes (sdl_window_mode.cpp): Alt+Enter, and the picture at a scale not whole.
+  bool TakeWindowKey(const SDL_Event& event);
+  void ToggleFullscreen();
+  // Draws the changed rectangles scaled to the box; update: hands them to the window system.
+  void DrawSharp(SDL_Surface* surface, const Letterbox& box, std::span<const ScreenRect> changed,
+                 bool update);
 
+  WindowOptions options_;
+  WindowKeyState window_keys_;
+  bool fullscreen_ = false;
+  std::vector<uint32_t> sharp_pixels_; // the picture at the letterbox's size, sharp bilinear
+  SDL_Surface* sharp_surface_ = nullptr;
   bool video_ready_ = false;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;

@@ -1,0 +1,24 @@
+// The file named on the command line (kelta FILE): the file selector starts in its directory
+// and the editor with its picture. A file in Kelta's own layout is read as Load Icon reads
+// it; any other icon or PNG is converted and counts as changed, so nothing replaces the
+// original but an explicit Save; a name that does not exist yet is offered by the first Save.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace kelta {
+
+enum class StartFileKind : uint8_t {
+  None,       // no file named: a new white icon
+  Loaded,     // in Kelta's own layout
+  Converted,  // another layout or a PNG, converted
+  Missing,    // nothing by that name: a white icon, Save offers the name
+  Unreadable, // neither way could read it: the load error box, then a white icon
+};
+
+// Before the main screen is drawn, on a cleared IconGrid: CurrentDir becomes the DOS path of
+// the file's directory (when it has one) and IconGrid the file's picture.
+StartFileKind ReadStartFile(const std::string& file);
+
+} // namespace kelta
