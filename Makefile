@@ -13,7 +13,7 @@ WEB_PORT ?= 8080
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure build asan run test fuzz bench screenshots format clean web serve \
+.PHONY: all setup configure build asan run test fuzz bench screenshots format tidy clean web serve \
   install deb
 
 all: build
@@ -70,6 +70,11 @@ bench: build
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+# The bugprone and performance checks of .clang-tidy over the program's sources.
+tidy: build
+	git ls-files 'src/*.cpp' | grep -v '^src/platform/web/\|^src/app/web_main' | \
+	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(WEB_BUILD) web kelta_*.deb kelta-dbgsym_*.deb

@@ -10,11 +10,11 @@
 #include <iterator>
 #include <vector>
 
-#include "icon/icon_grid.h"
+#include "app/main_loop.h"
 #include "icon/icon_file.h"
+#include "icon/icon_grid.h"
 #include "platform/scancodes.h"
 #include "platform/script/script_backend.h"
-#include "app/main_loop.h"
 
 namespace {
 

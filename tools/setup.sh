@@ -9,6 +9,7 @@ packages=(
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
   openbox # a window manager, for the test of full screen (which the window manager grants)
   clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
+  clang-format clang-tidy  # the format check of make test, and make tidy
   emscripten chromium      # the browser build and its test in headless Chromium
   # The Debian package (make deb) and the checks of its files: the manual page from its scdoc
   # source, the desktop entry, the AppStream metainfo, the package itself.
