@@ -2,6 +2,7 @@
 // and Quit with its closing animation.
 #include "app/main_loop.h"
 
+#include <span>
 #include <string>
 
 #include "app/intro.h"
@@ -15,6 +16,7 @@
 #include "dialogs/load_save.h"
 #include "dialogs/selector_views.h"
 #include "icon/spare_grid.h"
+#include "icon/undo_history.h"
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -181,7 +183,11 @@ After Dispatch(uint16_t code) {
     if (code < command.code || code > last) continue;
     const Rect* button = command.pressed_look ? &ButtonOf(command.code)->panel : nullptr;
     if (button != nullptr) DrawPressed(*button);
+    // A command that changes the picture is a step of its own, apart from a stroke or a
+    // Shift trail still going on.
+    CloseUndoStep();
     After after = command.action();
+    CloseUndoStep();
     if (button != nullptr && after == After::GoOn) DrawRaised(*button);
     return after;
   }
@@ -230,6 +236,7 @@ void StartUp() {
 
 void LoopHead() {
   icon.IconModified = false;
+  NoteUnchangedPicture();
   DrawRaised(NewIconButton());
   ShowMouse();
   if (!canvas.PointerOnCanvas) {
@@ -253,6 +260,37 @@ void PaintUnderPointer() {
   ShowMouse();
 }
 
+// The canvas and the preview show the cells an undo or redo set; the cursor mark is drawn
+// afresh over the cell's new colour when the pointer is off the canvas.
+void ShowRestoredCells(std::span<const CellChange> changes) {
+  if (changes.empty()) return;
+  const CellPos cursor = canvas.CanvasCursor;
+  HideMouse();
+  if (canvas.CursorMarkShown) DrawCursorMark(cursor.column, cursor.row, true);
+  for (const CellChange& change : changes) {
+    SetCell(static_cast<uint8_t>(ColumnOf(change)), static_cast<uint8_t>(RowOf(change)),
+            icon.IconGrid[change.index]);
+  }
+  if (!canvas.PointerOnCanvas) DrawCursorMark(cursor.column, cursor.row, false);
+  ShowMouse();
+}
+
+// Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. Answers whether the
+// pass's key was one of them, which then is no command.
+bool UndoKeys() {
+  const uint16_t code = input.ScanCode;
+  if (code != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
+  const uint8_t flags = canvas.ShiftFlags;
+  if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return false;
+  if (main_loop.HeldUndoKey == 0) {
+    main_loop.HeldUndoKey = static_cast<uint8_t>(code);
+    const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
+    ShowRestoredCells(redo ? RedoStep() : UndoStep());
+  }
+  input.ScanCode = kNoCommand;
+  return true;
+}
+
 // One pass of the main loop; answers whether the loop head comes next.
 After Pass() {
   if (main_loop.PassStartHook != nullptr) main_loop.PassStartHook();
@@ -261,6 +299,7 @@ After Pass() {
   FlushKeyboard();
   ReadMouse();
   const MouseStateData& m = input.MouseState;
+  const uint16_t buttons = m.buttons;
   canvas.PointerOnCanvas = PointOnCanvas(m.x, m.y);
   if (!canvas.PointerOnCanvas && main_loop.LastWasToolKey) {
     DrawCursorMark(cursor.column, cursor.row, false);
@@ -291,6 +330,7 @@ After Pass() {
   }
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
+  UndoKeys();
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
@@ -302,6 +342,9 @@ After Pass() {
     DrawRaised(QuitButton());
     input.ScanCode = kNoCommand;
   }
+  // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.
+  if (buttons == 0 && (canvas.ShiftFlags & kShiftKeys) == 0) CloseUndoStep();
+  NoteUnchangedPicture();
   return After::GoOn;
 }
 
@@ -379,6 +422,7 @@ void ResetProgramState() {
   picking.reset();
   text_tool.reset();
   spare.reset();
+  undo_history.reset();
 }
 
 } // namespace kelta

@@ -10,6 +10,9 @@ namespace kelta {
 struct MainLoop {
   int GraphMode = 0; // the mode graphics started in; Quick DOS returns to it
   bool LastWasToolKey = false;
+  // The undo or redo key that acted and is still held (0: none): a held key acts only once,
+  // though the keyboard repeats its make code.
+  uint8_t HeldUndoKey = 0;
   // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
   void (*PassStartHook)() = nullptr;
   void reset() { *this = {}; }

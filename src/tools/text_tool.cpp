@@ -223,7 +223,7 @@ void RunTextTool() {
   TypeText(typing);
 
   if (m.buttons > kAccept) {
-    std::memcpy(icon.IconGrid, spare.SpareGrid, sizeof icon.IconGrid);
+    ReplaceIconGrid(spare.SpareGrid);
     RedrawCells(1, 1, 32, 32);
   }
   WaitMouseRelease();
