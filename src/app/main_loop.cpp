@@ -261,12 +261,12 @@ void PaintUnderPointer() {
 }
 
 // The canvas and the preview show the cells an undo or redo set; the cursor mark is drawn
-// afresh over the cell's new colour when the pointer is off the canvas.
+// afresh in the colour that contrasts with its cell's new one when the pointer is off the
+// canvas (the cells cover the old mark's inside, the new one its outline).
 void ShowRestoredCells(std::span<const CellChange> changes) {
   if (changes.empty()) return;
   const CellPos cursor = canvas.CanvasCursor;
   HideMouse();
-  if (canvas.CursorMarkShown) DrawCursorMark(cursor.column, cursor.row, true);
   for (const CellChange& change : changes) {
     SetCell(static_cast<uint8_t>(ColumnOf(change)), static_cast<uint8_t>(RowOf(change)),
             icon.IconGrid[change.index]);
