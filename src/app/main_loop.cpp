@@ -285,7 +285,7 @@ bool UndoKeys() {
   if (main_loop.HeldUndoKey == 0) {
     main_loop.HeldUndoKey = static_cast<uint8_t>(code);
     const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
-    ShowRestoredCells(redo ? RedoStep() : UndoStep());
+    redo ? RedoAndShow() : UndoAndShow();
   }
   input.ScanCode = kNoCommand;
   return true;
@@ -376,6 +376,13 @@ bool IsToolKey(uint16_t code) {
   default:
     return false;
   }
+}
+
+void UndoAndShow() {
+  ShowRestoredCells(UndoStep());
+}
+void RedoAndShow() {
+  ShowRestoredCells(RedoStep());
 }
 
 uint16_t ButtonCodeAt(int x, int y) {

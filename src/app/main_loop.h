@@ -28,6 +28,11 @@ bool IsToolKey(uint16_t code);
 // their start-up values, then KeltaMain; answers the code the program exited with.
 int RunProgram();
 
+// What Ctrl+Z and Ctrl+Y do in the main loop: the last step taken back (or the next one done
+// again) and the cells shown, the cursor mark redrawn if the pointer is off the canvas.
+void UndoAndShow();
+void RedoAndShow();
+
 // The screen button under (x, y) as its command code; kNoCommand when none.
 uint16_t ButtonCodeAt(int x, int y);
 
