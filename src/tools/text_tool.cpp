@@ -188,6 +188,10 @@ uint16_t ReadTypingKey() {
   if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
+  // Ctrl+Z and Ctrl+Y are the editor's undo and redo: in a text they type nothing.
+  if ((canvas.ShiftFlags & kCtrlKey) != 0 && (low == scan::Z || low == scan::Y)) {
+    return scan::Released;
+  }
   if (IsArrowKey(low)) {
     Delay(kPauseMs);
   }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "dialogs/file_selector.h"
 #include "dialogs/selector_script.h"
 #include "icon/undo_history.h"
 #include "support/case_names.h"
@@ -320,17 +321,66 @@ TEST(UndoKeys, DoNothingInsideATool) {
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}, {5, 5}, {5, 6}, {6, 5}, {6, 6}}));
 }
 
+// In a text Ctrl+Z and Ctrl+Y type nothing: the picture is the one typed without them.
+TEST(UndoKeys, TypeNothingInTheTextTool) {
+  auto typed = [](bool with_ctrl_keys) {
+    ScriptBackend script;
+    PaintCell(script, 0.5, 20, 20);
+    script.At(0.8).Key(scan::T, 0.05);
+    ClickCell(script, 1.0, 2, 2);
+    script.At(1.3).Key(scan::A, 0.1);
+    if (with_ctrl_keys) {
+      Undo(script, 1.6);
+      Redo(script, 1.9);
+      CtrlKey(script, 2.2, scan::Z, true);
+    }
+    script.At(2.6).KeyDown(scan::LeftShift).At(2.65).Key(scan::Enter, 0.05);
+    script.At(2.8).KeyUp(scan::LeftShift).At(3.0).Move(kOffCanvasX, kOffCanvasY);
+    script.EndAt(3.3);
+    RunKelta(script);
+    return IconCells();
+  };
+  const std::vector<uint8_t> plain = typed(false);
+  EXPECT_EQ(typed(true), plain);
+  EXPECT_EQ(GridCell(20, 20), 7); // the stroke before the tool is still there
+}
+
+// The file selector's name field takes no Ctrl+letter as text.
+class UndoKeysInTheSelector : public DriveScenario {};
+
+TEST_F(UndoKeysInTheSelector, AddNothingToATypedName) {
+  PaintCell(script_, 0.5, 2, 2);
+  script_.At(0.8).Key(scan::S);
+  script_.At(1.2).Key(scan::F);
+  script_.At(1.4).Type("ab");
+  Undo(script_, 1.8);
+  Redo(script_, 2.1);
+  script_.At(2.4).Type("c");
+  script_.After(0.1);
+  Enter(script_);
+  script_.EndAt(3.5);
+  RunKelta(script_);
+  EXPECT_EQ(selector.ChosenName, "ABC.ICO");
+  EXPECT_EQ(ReadHost(Dir() / "ABC.ICO").size(), kIconFileSize);
+  EXPECT_EQ(GridCell(2, 2), 7);
+}
+
 TEST(UndoKeys, DoNothingInThePrompt) {
   ScriptBackend script;
   PaintCell(script, 0.5, 2, 2);
   script.At(0.8).Key(scan::N, 0.05); // changed: the question comes
   Undo(script, 1.2);
-  script.At(1.6).Check([] { EXPECT_EQ(GridCell(2, 2), 7); });
-  script.At(1.7).Key(scan::Esc, 0.05, 27); // Cancel
-  script.EndAt(2.2);
+  Redo(script, 1.5); // Y with Ctrl is no Yes
+  script.At(1.9).Check([] {
+    EXPECT_EQ(GridCell(2, 2), 7);
+    EXPECT_EQ(PagePixel(0, 155, 240), 4); // the question is still asked
+  });
+  script.At(2.0).Key(scan::Esc, 0.05, 27); // Cancel
+  script.EndAt(2.5);
   RunKelta(script);
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
   EXPECT_TRUE(icon.IconModified);
+  EXPECT_FALSE(SelectorShown());
 }
 
 TEST(UndoAfterNewIcon, AnsweredNoGivesThePictureBack) {
