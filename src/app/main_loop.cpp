@@ -275,20 +275,19 @@ void ShowRestoredCells(std::span<const CellChange> changes) {
   ShowMouse();
 }
 
-// Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. Answers whether the
-// pass's key was one of them, which then is no command.
-bool UndoKeys() {
+// Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. The key is then no
+// command of this pass.
+void UndoKeys() {
   const uint16_t code = input.ScanCode;
   if (code != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
   const uint8_t flags = canvas.ShiftFlags;
-  if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return false;
+  if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return;
   if (main_loop.HeldUndoKey == 0) {
     main_loop.HeldUndoKey = static_cast<uint8_t>(code);
     const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
     redo ? RedoAndShow() : UndoAndShow();
   }
   input.ScanCode = kNoCommand;
-  return true;
 }
 
 // One pass of the main loop; answers whether the loop head comes next.
