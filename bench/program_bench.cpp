@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,8 +16,10 @@
 
 #include "app/main_loop.h"
 #include "canvas/canvas.h"
+#include "canvas/flood_fill.h"
 #include "dialogs/about_box.h"
 #include "dialogs/selector_views.h"
+#include "icon/undo_history.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/script/script_backend.h"
@@ -132,6 +135,8 @@ struct Figures {
   double canvas_ms = 0;
   double selector_frame_ms = 0;
   double about_square_ms = 0;
+  double undo_fill_ms = 0;      // Ctrl+Z of a fill of the whole canvas, drawing included
+  double undo_fill_data_us = 0; // the history's own part of it, in host time
 };
 Figures figures;
 
@@ -143,6 +148,32 @@ template <typename Draw> double VirtualMs(int times, Draw draw) {
   for (int i = 0; i < times; ++i)
     draw(i);
   return static_cast<double>(figures.script->NowMicros() - start) / 1000.0 / times;
+}
+
+// A fill of the whole blank canvas, then Ctrl+Z's work on it: taken back and shown, and done
+// again between the measurements. The drawing is the cost of showing 1,024 cells; the
+// history's own part is timed on the host, as it takes no virtual time.
+void MeasureUndoOfAFullFill() {
+  ClearIconGrid();
+  RedrawCells(1, 1, 32, 32);
+  CloseUndoStep();
+  FloodFillCells(1, 1, 4);
+  CloseUndoStep();
+  double total_ms = 0;
+  constexpr int kTimes = 10;
+  for (int i = 0; i < kTimes; ++i) {
+    total_ms += VirtualMs(1, [](int) { UndoAndShow(); });
+    RedoAndShow();
+  }
+  figures.undo_fill_ms = total_ms / kTimes;
+  constexpr int kDataTimes = 2000;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < kDataTimes; ++i) {
+    UndoStep();
+    RedoStep();
+  }
+  const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+  figures.undo_fill_data_us = spent.count() / (2 * kDataTimes);
 }
 
 // At the first pass of the editor: the figures, the screen put back, then Esc to quit.
@@ -158,8 +189,10 @@ void MeasureAtPassStart() {
   figures.selector_frame_ms = VirtualMs(10, [](int) { DrawSelectorFrame(); });
   figures.about_square_ms =
       VirtualMs(10, [](int) { DrawAboutSquare(kAboutLeft, kAboutTop, kAboutSide); });
+  MeasureUndoOfAFullFill();
   ClearIconGrid();
   RedrawCells(1, 1, 32, 32);
+  CloseUndoStep();
   RestoreDrawMode();         // the About box's outline is thick: Quit draws with what it finds
   icon.IconModified = false; // no question before quitting
   const double now_s = static_cast<double>(figures.script->NowMicros()) / 1e6;
@@ -223,6 +256,11 @@ int DrawingBench(int argc, char** argv) {
   std::printf("About box square, virtual time: %.0f ms (goal <= 150 ms)\n",
               figures.about_square_ms);
   std::printf("closing animation, virtual time: %.0f ms (goal 100..300 ms)\n", closing_ms);
+  std::printf("undo of a full-canvas fill, virtual time: %.1f ms (1,024 cells drawn)\n",
+              figures.undo_fill_ms);
+  std::printf("undo of a full-canvas fill, the history's own work: %.2f us host time "
+              "(goal < 1 ms)\n",
+              figures.undo_fill_data_us);
   return 0;
 }
 

@@ -2,6 +2,7 @@
 // and Quit with its closing animation.
 #include "app/main_loop.h"
 
+#include <span>
 #include <string>
 
 #include "app/intro.h"
@@ -16,6 +17,7 @@
 #include "dialogs/load_save.h"
 #include "dialogs/selector_views.h"
 #include "icon/spare_grid.h"
+#include "icon/undo_history.h"
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
@@ -187,7 +189,11 @@ After Dispatch(uint16_t code) {
     if (code < command.code || code > last) continue;
     const Rect* button = command.pressed_look ? &ButtonOf(command.code)->panel : nullptr;
     if (button != nullptr) DrawPressed(*button);
+    // A command that changes the picture is a step of its own, apart from a stroke or a
+    // Shift trail still going on.
+    CloseUndoStep();
     After after = command.action();
+    CloseUndoStep();
     if (button != nullptr && after == After::GoOn) DrawRaised(*button);
     return after;
   }
@@ -248,6 +254,7 @@ StartFileKind StartUp() {
 
 void LoopHead() {
   icon.IconModified = false;
+  NoteUnchangedPicture();
   DrawRaised(NewIconButton());
   ShowMouse();
   if (!canvas.PointerOnCanvas) {
@@ -271,6 +278,36 @@ void PaintUnderPointer() {
   ShowMouse();
 }
 
+// The canvas and the preview show the cells an undo or redo set; the cursor mark is drawn
+// afresh in the colour that contrasts with its cell's new one when the pointer is off the
+// canvas (the cells cover the old mark's inside, the new one its outline).
+void ShowRestoredCells(std::span<const CellChange> changes) {
+  if (changes.empty()) return;
+  const CellPos cursor = canvas.CanvasCursor;
+  HideMouse();
+  for (const CellChange& change : changes) {
+    SetCell(static_cast<uint8_t>(ColumnOf(change)), static_cast<uint8_t>(RowOf(change)),
+            icon.IconGrid[change.index]);
+  }
+  if (!canvas.PointerOnCanvas) DrawCursorMark(cursor.column, cursor.row, false);
+  ShowMouse();
+}
+
+// Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. The key is then no
+// command of this pass.
+void UndoKeys() {
+  const uint16_t code = input.ScanCode;
+  if (code != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
+  const uint8_t flags = canvas.ShiftFlags;
+  if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return;
+  if (main_loop.HeldUndoKey == 0) {
+    main_loop.HeldUndoKey = static_cast<uint8_t>(code);
+    const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
+    redo ? RedoAndShow() : UndoAndShow();
+  }
+  input.ScanCode = kNoCommand;
+}
+
 // One pass of the main loop; answers whether the loop head comes next.
 After Pass() {
   if (main_loop.PassStartHook != nullptr) main_loop.PassStartHook();
@@ -279,6 +316,7 @@ After Pass() {
   FlushKeyboard();
   ReadMouse();
   const MouseStateData& m = input.MouseState;
+  const uint16_t buttons = m.buttons;
   canvas.PointerOnCanvas = PointOnCanvas(m.x, m.y);
   if (!canvas.PointerOnCanvas && main_loop.LastWasToolKey) {
     DrawCursorMark(cursor.column, cursor.row, false);
@@ -309,6 +347,7 @@ After Pass() {
   }
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
+  UndoKeys();
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
@@ -320,6 +359,9 @@ After Pass() {
     DrawRaised(QuitButton());
     input.ScanCode = kNoCommand;
   }
+  // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.
+  if (buttons == 0 && (canvas.ShiftFlags & kShiftKeys) == 0) CloseUndoStep();
+  NoteUnchangedPicture();
   return After::GoOn;
 }
 
@@ -353,6 +395,13 @@ bool IsToolKey(uint16_t code) {
   }
 }
 
+void UndoAndShow() {
+  ShowRestoredCells(UndoStep());
+}
+void RedoAndShow() {
+  ShowRestoredCells(RedoStep());
+}
+
 uint16_t ButtonCodeAt(int x, int y) {
   for (const ScreenButton& button : ScreenButtons()) {
     if (Inside(button.hit, x, y)) return button.code;
@@ -365,7 +414,10 @@ void KeltaMain() {
   bool converted = StartUp() == StartFileKind::Converted;
   for (;;) {
     LoopHead();
-    if (converted) icon.IconModified = true;
+    if (converted) {
+      icon.IconModified = true;
+      ForgetUnchangedPicture();
+    }
     converted = false;
     After after = After::GoOn;
     do {
@@ -402,6 +454,7 @@ void ResetProgramState() {
   text_tool.reset();
   spare.reset();
   new_file.reset();
+  undo_history.reset();
 }
 
 } // namespace kelta

@@ -13,6 +13,9 @@ struct MainLoop {
   int GraphMode = 0; // the mode graphics started in; Quick DOS returns to it
   bool LastWasToolKey = false;
   EditorOptions Options; // from the command line; set before KeltaMain starts
+  // The undo or redo key that acted and is still held (0: none): a held key acts only once,
+  // though the keyboard repeats its make code.
+  uint8_t HeldUndoKey = 0;
   // Called as each pass begins, no tool or dialog open; only tests set it (nullptr: none).
   void (*PassStartHook)() = nullptr;
   void reset() { *this = {}; }
@@ -28,6 +31,11 @@ bool IsToolKey(uint16_t code);
 // their start-up values, then KeltaMain with the command line's options; answers the code
 // the program exited with.
 int RunProgram(const EditorOptions& options = {});
+
+// What Ctrl+Z and Ctrl+Y do in the main loop: the last step taken back (or the next one done
+// again) and the cells shown, the cursor mark redrawn if the pointer is off the canvas.
+void UndoAndShow();
+void RedoAndShow();
 
 // The screen button under (x, y) as its command code; kNoCommand when none.
 uint16_t ButtonCodeAt(int x, int y);

@@ -91,16 +91,19 @@ void DrawCursorMark(int column, int row, bool erase) {
 void MoveCursorByKeys(bool quiet) {
   canvas.ShiftHeld = false;
   uint8_t flags = ReadShiftState();
-  bool shift = (flags & 3) != 0;
-  canvas.AltHeld = (flags & 8) != 0;
+  canvas.ShiftFlags = flags;
+  bool shift = (flags & kShiftKeys) != 0;
+  canvas.AltHeld = (flags & kAltKey) != 0;
   CellPos& cur = canvas.CanvasCursor;
   if (shift) {
     if (quiet) {
       canvas.ShiftHeld = true;
       return;
     }
-    SetCell(static_cast<uint8_t>(cur.column), static_cast<uint8_t>(cur.row), colors.PenColor);
-    DrawCursorMark(cur.column, cur.row, false);
+    if ((flags & kCtrlKey) == 0) {
+      SetCell(static_cast<uint8_t>(cur.column), static_cast<uint8_t>(cur.row), colors.PenColor);
+      DrawCursorMark(cur.column, cur.row, false);
+    }
   }
   uint16_t code = input.ScanCode;
   if (!IsArrowKey(code)) return;

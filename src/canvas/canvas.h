@@ -19,6 +19,7 @@ struct Canvas {
   CellPos CanvasCursor;
   bool AltHeld = false;   // read by MoveCursorByKeys on each pass
   bool ShiftHeld = false; // likewise
+  uint8_t ShiftFlags = 0; // the BIOS shift flags as MoveCursorByKeys last read them
   // Whether the pointer is over the canvas: written by the main loop on each pass and by the
   // line tool (whose keyed end counts as off the canvas); read by the fill, the tools and the
   // dialogs to tell whether the cursor mark belongs on screen.
@@ -44,6 +45,12 @@ int CellRowAt(int y);    // (y - 1) div 14
 void SetCell(uint8_t column, uint8_t row, uint8_t color);
 void RedrawCells(int first_column, int first_row, int last_column, int last_row);
 void DrawCursorMark(int column, int row, bool erase);
+// Out of quiet mode (the main loop) Shift with Ctrl paints nothing: Ctrl+Shift+Z is redo.
 void MoveCursorByKeys(bool quiet);
+
+// The shift-flag bits: either Shift, Ctrl, Alt.
+constexpr uint8_t kShiftKeys = 3;
+constexpr uint8_t kCtrlKey = 4;
+constexpr uint8_t kAltKey = 8;
 
 } // namespace kelta

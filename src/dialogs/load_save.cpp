@@ -123,6 +123,8 @@ uint8_t WaitForAnswer() {
   uint8_t answer = 0;
   do {
     answer = ReadRawKey();
+    // Ctrl+Y is the editor's redo, no Yes.
+    if (answer == scan::Y && (ReadShiftState() & kCtrlKey) != 0) answer = 0;
     uint16_t buttons = 0, x = 0, y = 0;
     ReadMouse(buttons, x, y);
     if (buttons != 0) {

@@ -407,7 +407,7 @@ void EditLine(std::string& text, const EditLineUse& use) {
     } else if (ch == 127) {                         // Ctrl+Backspace
       Bar(use.x - 2, use.y, cursor_x + 6, use.y + 15);
       text.clear();
-    } else if (text.size() < use.maximum) {
+    } else if (ch >= ' ' && text.size() < use.maximum) { // Ctrl+letters are no text
       SetColor(use.text_color);
       OutTextXY(cursor_x - 2, use.y + 3, std::string(1, static_cast<char>(ch)));
       text += static_cast<char>(ch);

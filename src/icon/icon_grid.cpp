@@ -13,7 +13,13 @@ void Icon::reset() {
 }
 
 void ClearIconGrid() {
-  std::memset(icon.IconGrid, kBlankColor, sizeof icon.IconGrid);
+  for (int i = 0; i < kGridBytes; ++i)
+    CellRef{i} = kBlankColor;
+}
+
+void ReplaceIconGrid(const uint8_t (&grid)[kGridBytes]) {
+  for (int i = 0; i < kGridBytes; ++i)
+    CellRef{i} = grid[i];
 }
 
 } // namespace kelta

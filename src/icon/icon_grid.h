@@ -1,6 +1,7 @@
 // The icon being edited, as data: 32 x 32 colour indexes in a grid with a frame of one cell on
 // each side, and whether it changed since it was last loaded, saved or cleared. Nothing here
-// draws; the canvas shows the grid.
+// draws; the canvas shows the grid. Every write of the grid goes through GridCell, ClearIconGrid
+// or ReplaceIconGrid, which tell the undo history the value a cell had before.
 #pragma once
 
 #include <cstdint>
@@ -19,10 +20,34 @@ struct Icon {
 };
 extern Icon icon;
 
-inline uint8_t& GridCell(int column, int row) {
-  return icon.IconGrid[column * kGridSide + row];
+// Before a byte of IconGrid changes: its index and the value it had (undo_history.cpp).
+void NoteGridWrite(int index, uint8_t before);
+
+// A cell of IconGrid that reads as its colour and, assigned to, records the change for undo.
+class CellRef {
+ public:
+  explicit CellRef(int index) : index_(index) {}
+  operator uint8_t() const { return icon.IconGrid[index_]; }
+  CellRef& operator=(uint8_t color) {
+    uint8_t& cell = icon.IconGrid[index_];
+    if (cell != color) {
+      NoteGridWrite(index_, cell);
+      cell = color;
+    }
+    return *this;
+  }
+  CellRef& operator=(const CellRef& other) { return *this = static_cast<uint8_t>(other); }
+  CellRef(const CellRef&) = default;
+
+ private:
+  int index_;
+};
+
+inline CellRef GridCell(int column, int row) {
+  return CellRef(column * kGridSide + row);
 }
-void ClearIconGrid(); // every byte, frame included, to 15
+void ClearIconGrid();                                    // every byte, frame included, to 15
+void ReplaceIconGrid(const uint8_t (&grid)[kGridBytes]); // every byte, frame included
 
 // Whether a cell is one of the icon's 32 x 32, not the frame or beyond.
 constexpr bool InIcon(int column, int row) {

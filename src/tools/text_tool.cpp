@@ -188,6 +188,10 @@ uint16_t ReadTypingKey() {
   if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
+  // Ctrl+Z and Ctrl+Y are the editor's undo and redo: in a text they type nothing.
+  if ((canvas.ShiftFlags & kCtrlKey) != 0 && (low == scan::Z || low == scan::Y)) {
+    return scan::Released;
+  }
   if (IsArrowKey(low)) {
     Delay(kPauseMs);
   }
@@ -223,7 +227,7 @@ void RunTextTool() {
   TypeText(typing);
 
   if (m.buttons > kAccept) {
-    std::memcpy(icon.IconGrid, spare.SpareGrid, sizeof icon.IconGrid);
+    ReplaceIconGrid(spare.SpareGrid);
     RedrawCells(1, 1, 32, 32);
   }
   WaitMouseRelease();

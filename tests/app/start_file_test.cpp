@@ -168,6 +168,25 @@ TEST(StartFile, OtherLayoutsAndPngAreConvertedAndCountAsChanged) {
   }
 }
 
+// A converted picture is not what its file holds: painting and undoing back to it still
+// leaves the icon changed, so Quit asks.
+TEST(StartFile, UndoingBackToAConvertedPictureStillAsks) {
+  Drive run;
+  const fs::path file = run.Dir() / "bits32.ico";
+  WriteHost(file, Seed("bits32.ico"));
+  run.script.At(0.5).Click(CellX(5), CellY(5)).At(0.65).Move(kOffCanvasX, kOffCanvasY);
+  run.script.At(1.0).KeyDown(scan::Ctrl).At(1.05).Key(scan::Z, 0.05, 26).At(1.15).KeyUp(scan::Ctrl);
+  run.LookAt(1.5);
+  bool asked = false;
+  run.script.At(1.6);
+  Esc(run.script);
+  run.script.At(2.2).Check([&] { asked = PromptShown(); });
+  run.script.At(2.3).Key(scan::N);
+  EXPECT_EQ(run.Start(file.string(), 4.0), 0);
+  EXPECT_TRUE(run.seen.modified);
+  EXPECT_TRUE(asked);
+}
+
 // A name that does not exist starts a white icon; the first Save offers its DOS name in its
 // directory (Enter takes it although another file is listed) and writes the file by the name
 // it was given. Choosing a listed file instead saves there.

@@ -53,7 +53,7 @@ std::string Model(std::string text, const std::vector<Key>& keys, const EditLine
       if (!text.empty()) text.pop_back();
     } else if (key.ch == 127) {
       text.clear();
-    } else if (text.size() < use.maximum) {
+    } else if (key.ch >= 32 && text.size() < use.maximum) { // control characters are no text
       text += static_cast<char>(key.ch);
     }
   }

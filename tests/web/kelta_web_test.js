@@ -1,8 +1,8 @@
 // Kelta's browser build end to end in headless Chromium: the intro, a key into the editor,
-// painting with clicks, colours from the F-keys, a rectangle set with the mouse, saving
-// under a typed name, the file still there and loading after a reload, the page's own
-// controls, and the end of the program with a fresh start. Pixels are checked at the main
-// screen's coordinates on the canvas.
+// painting with clicks, undo and redo, colours from the F-keys, a rectangle set with the
+// mouse, saving under a typed name, the file still there and loading after a reload, the
+// page's own controls, and the end of the program with a fresh start. Pixels are checked at
+// the main screen's coordinates on the canvas.
 // Usage: node tests/web/kelta_web_test.js WEB_DIR
 'use strict';
 
@@ -124,6 +124,24 @@ step('F5 chooses red and clicks paint cells', async () => {
   for (const c of [5, 6, 7]) await screen.click(...cellPoint(c, 5));
   await screen.park();
   for (const c of [5, 6, 7]) await expectCell(screen, c, 5, red, 'painted');
+});
+
+step('Ctrl+Z takes the last click back, Ctrl+Y brings it again, both kept from the browser',
+     async () => {
+  await page.evaluate(() => { window.defaults = []; });
+  const withCtrl = async (key) => {
+    await page.keyboard.down('Control');
+    await screen.key(key);
+    await page.keyboard.up('Control');
+  };
+  await withCtrl('z');
+  await expectCell(screen, 7, 5, WHITE, 'undone');
+  for (const c of [5, 6]) assert.ok(await cellIs(screen, c, 5, red), `cell (${c}, 5) stays red`);
+  await withCtrl('y');
+  await expectCell(screen, 7, 5, red, 'redone');
+  const kept = (await page.evaluate(() => window.defaults))
+    .filter(([code]) => /^Key[ZY]$/.test(code));
+  assert.deepEqual(kept, [['KeyZ', true], ['KeyY', true]]);
 });
 
 step('F2 chooses blue and R sets a rectangle with the mouse', async () => {

@@ -144,9 +144,9 @@ var KeltaPage = (function () {
   function keepsDefault(e, key) {
     if (!key || BROWSER_KEYS.has(e.code) || e.metaKey) return true;
     // Browser shortcuts stay (reload, new tab ...); Kelta itself uses Ctrl only with
-    // Backspace in its name fields.
+    // Backspace in its name fields and with Z and Y (undo, redo).
     const ctrlCombo = e.ctrlKey && !e.getModifierState('AltGraph') &&
-                      !MODIFIERS.has(e.code) && e.code !== 'Backspace';
+                      !MODIFIERS.has(e.code) && !/^(Backspace|KeyZ|KeyY)$/.test(e.code);
     return ctrlCombo;
   }
 
