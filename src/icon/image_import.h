@@ -22,7 +22,8 @@ bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& resu
                  std::string& error);
 
 // A file in Kelta's own layout is read as Load Icon reads it (converted = false); any other
-// PNG or icon file is converted as ImportImage converts it (converted = true).
+// PNG or icon file is converted as ImportImage converts it (converted = true), and so is one
+// of Kelta's layout whose palette holds a known convention's colours in another order.
 bool OpenIconBytes(std::span<const uint8_t> bytes, IconPixels& pixels, bool& converted,
                    std::string& error);
 

@@ -90,7 +90,33 @@ TEST(IconPixels, AFileOfKeltasLayoutOpensAsLoadIconReadsIt) {
     EXPECT_FALSE(converted);
     EXPECT_EQ(opened, LoadedByLoadIcon(c.bytes));
   }
-  // Another layout is converted.
+}
+
+// Another program's icon of Kelta's layout with the same 16 colours in an order of its own
+// (as ImageMagick and icotool write them) opens as its palette says, converted.
+TEST(IconPixels, KeltasLayoutWithItsColoursInAnotherOrderIsConverted) {
+  const IconPixels picture = Pattern();
+  const auto kelta = EncodeIconFile(picture);
+  Bytes reordered(kelta.begin(), kelta.end());
+  const auto order = [](uint8_t j) { return static_cast<uint8_t>(15 - j); }; // new index of j
+  for (uint8_t j = 0; j < 16; ++j) {
+    for (int b = 0; b < 4; ++b)
+      reordered[62 + 4 * order(j) + b] = kelta[62 + 4 * j + b];
+  }
+  for (size_t at = 126; at < 126 + 512; ++at) {
+    const uint8_t byte = kelta[at];
+    reordered[at] = static_cast<uint8_t>(order(byte >> 4) << 4 | order(byte & 15));
+  }
+  IconPixels opened;
+  bool converted = false;
+  std::string error;
+  ASSERT_TRUE(OpenIconBytes(reordered, opened, converted, error)) << error;
+  EXPECT_TRUE(converted);
+  EXPECT_EQ(opened, picture);
+}
+
+TEST(IconPixels, AnIconOfSixteenPixelsIsNotKeltasLayout) {
+  const auto full = EncodeIconFile(Pattern());
   Bytes sixteen(full.begin(), full.end());
   sixteen[6] = sixteen[7] = 16;
   EXPECT_FALSE(IsKeltaLayout(sixteen));

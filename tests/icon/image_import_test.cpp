@@ -123,6 +123,13 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
           << Differences(result.pixels, pictures.at(picture));
       EXPECT_EQ(result.convention, conventions.at(convention));
     }
+    // Opened by name (kelta FILE, export) the picture is the same, whether read as Load Icon
+    // reads it or converted: no other program's order of the colours scrambles them.
+    IconPixels opened;
+    bool converted = false;
+    std::string error;
+    ASSERT_TRUE(OpenIconBytes(bytes, opened, converted, error)) << error;
+    EXPECT_EQ(opened, pictures.at(picture)) << Differences(opened, pictures.at(picture));
   }
   // Pillow's sources and its own files at least; ImageMagick's and icotool's where installed.
   EXPECT_TRUE(makers.count("src") && makers.count("pil"));
