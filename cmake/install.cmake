@@ -45,9 +45,9 @@ if(KELTA_SCDOC)
     COMMENT "Writing the manual page kelta.1")
 endif()
 
-# Everything installed besides the program. Not part of "all" while it needs `kelta export`
-# from the program (built here by the install step or by the Debian package's build).
-add_custom_target(kelta_desktop_files DEPENDS ${KELTA_HICOLOR_PNGS} ${KELTA_MANPAGE})
+# Everything installed besides the program, built with it (the icons by its `kelta export`), so
+# that an install as root finds everything built.
+add_custom_target(kelta_desktop_files ALL DEPENDS ${KELTA_HICOLOR_PNGS} ${KELTA_MANPAGE})
 
 # ---- Install rules ----
 install(TARGETS kelta RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
