@@ -9,7 +9,9 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same } =
+const os = require('os');
+const zlib = require('zlib');
+const { findChromium, serve, rawStatus, launch, Screen, cellPoint, realPixel, swatchPoint, same } =
   require('./lib');
 
 const WHITE = [255, 255, 255];
@@ -83,9 +85,56 @@ const step = (name, run) => steps.push({ name, run });
 
 let page;
 let screen;
+let server;
+let webDir;
 const textLines = []; // what the program wrote on its text screen
 let red;
 let blue;
+
+step('the page server refuses paths outside its folder and goes on answering', async () => {
+  const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-outside-'));
+  fs.writeFileSync(path.join(outside, 'secret.txt'), 'secret\n');
+  const links = [['out-file', path.join(outside, 'secret.txt')], ['out-dir', outside]];
+  for (const [name, to] of links) fs.symlinkSync(to, path.join(webDir, name));
+  try {
+    const nasty = [
+      '/%00', '/index.html%00.js', '/\0', '/%2e%2e/%2e%2e/etc/passwd', '/..%2f..%2fetc/passwd',
+      '/%2e%2e%2f%2e%2e%2fetc%2fpasswd', '/%252e%252e%252fetc%252fpasswd', '/../../etc/passwd',
+      '/..\\..\\etc\\passwd', '/%5c..%5c..%5cetc%5cpasswd', '//etc/passwd', '/%2fetc%2fpasswd',
+      'http://127.0.0.1/../../etc/passwd', '/etc/passwd', '/%e0%a4%a', '/out-file',
+      '/out-dir/secret.txt', '/out-dir/', '*',
+    ];
+    for (const target of nasty) {
+      const status = await rawStatus(server.port, target);
+      assert.ok(status === 400 || status === 404, `${JSON.stringify(target)} answered ${status}`);
+      assert.equal(server.process.exitCode, null, `the server is still running after ${target}`);
+    }
+  } finally {
+    for (const [name] of links) fs.rmSync(path.join(webDir, name), { force: true });
+    fs.rmSync(outside, { recursive: true, force: true });
+  }
+  assert.equal(await rawStatus(server.port, '/'), 200);
+  // A known copy is revalidated, not fetched again; the program goes gzipped when it can be.
+  const first = await fetch(server.url + 'kelta.wasm', { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(first.status, 200);
+  const etag = first.headers.get('etag');
+  assert.ok(etag, 'an ETag');
+  assert.equal(first.headers.get('cache-control'), 'no-cache');
+  const plain = fs.readFileSync(path.join(webDir, 'kelta.wasm'));
+  assert.deepEqual(Buffer.from(await first.arrayBuffer()), plain);
+  assert.equal(await rawStatus(server.port, '/kelta.wasm', `If-None-Match: ${etag}\r\n`), 304);
+  const zipped = await new Promise((resolve) => {
+    require('http').get(server.url + 'kelta.wasm', { headers: { 'Accept-Encoding': 'gzip' } },
+                        (res) => {
+                          const chunks = [];
+                          res.on('data', (c) => chunks.push(c));
+                          res.on('end', () => resolve({ res, body: Buffer.concat(chunks) }));
+                        });
+  });
+  assert.equal(zipped.res.headers['content-encoding'], 'gzip');
+  assert.ok(zipped.body.length < plain.length / 2);
+  assert.deepEqual(zlib.gunzipSync(zipped.body), plain);
+});
 
 step('the intro, then a key starts the editor', async () => {
   await page.waitForSelector('body[data-state="running"]');
@@ -238,7 +287,7 @@ step('Esc asks about the changed icon, N ends the program, and it starts again',
 });
 
 async function main() {
-  const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
+  webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
   const executable = findChromium();
   if (!executable) {
     console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');
@@ -246,7 +295,7 @@ async function main() {
   }
   const failureShot = path.join(webDir, 'failure.png');
   fs.rmSync(failureShot, { force: true });
-  const server = await serve(webDir);
+  server = await serve(webDir);
   const browser = await launch(executable);
   const errors = [];
   let passed = 0;

@@ -5,6 +5,7 @@
 
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('./node_modules/playwright-core');
@@ -35,8 +36,28 @@ function serve(dir) {
       output += chunk;
       const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(output);
       if (match) {
-        resolve({ url: match[0], stop: () => server.kill('SIGTERM') });
+        resolve({ url: match[0], port: Number(match[1]), process: server,
+                  stop: () => server.kill('SIGTERM') });
       }
+    });
+  });
+}
+
+// The status of one request sent byte for byte as given (no client tidies the target), or
+// 0 when the connection ends without an answer.
+function rawStatus(port, target, headers = '') {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    let reply = '';
+    socket.setTimeout(5000, () => socket.destroy());
+    socket.on('connect', () => socket.write(
+      Buffer.from(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${headers}Connection: close\r\n\r\n`,
+                  'latin1')));
+    socket.on('data', (chunk) => { reply += chunk.toString('latin1'); });
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      const match = /^HTTP\/1\.1 (\d{3})/.exec(reply);
+      resolve(match ? Number(match[1]) : 0);
     });
   });
 }
@@ -159,4 +180,4 @@ const swatchPoint = (n) => [500 + 30 * (n % 4), 262 + 30 * Math.floor(n / 4)];
 
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
-module.exports = { REPO, findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same };
+module.exports = { REPO, findChromium, serve, rawStatus, launch, Screen, cellPoint, realPixel, swatchPoint, same };
