@@ -66,6 +66,37 @@ async function expectCell(screen, c, r, color, what) {
   await screen.waitFor(`${what}: cell (${c}, ${r}) in ${color}`, () => cellIs(screen, c, r, color));
 }
 
+// S, the name typed into the name field, Enter: the file is on drive C: and stored.
+async function saveAs(screen, name) {
+  await screen.key('s');
+  await waitForSelector(screen);
+  await screen.key('f'); // into the name field
+  // The name field's magenta text cursor: the field is being edited.
+  const magenta = await screen.pixel(...swatchPoint(5));
+  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
+  await screen.type(name.toLowerCase());
+  await screen.key('Enter');
+  const file = `C:\\${name}.ICO`;
+  await screen.waitFor(`${file} on drive C:`, async () =>
+    (await screen.page.evaluate(() => window.kelta.files())).includes(file));
+  await screen.page.evaluate(() => window.kelta.settled());
+}
+
+// The paths kept in the browser's store for drive C:, read straight from IndexedDB.
+function storedPaths(p) {
+  return p.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => {
+        open.result.close();
+        resolve(keys.result.map(String).sort());
+      };
+    };
+  }));
+}
+
 const RECT = { c1: 10, r1: 12, c2: 16, r2: 18 };
 
 async function expectPicture(screen, red, blue, what) {
@@ -81,6 +112,7 @@ async function expectPicture(screen, red, blue, what) {
 }
 
 const steps = [];
+const errors = []; // errors thrown on any page
 const step = (name, run) => steps.push({ name, run });
 
 let page;
@@ -191,17 +223,7 @@ step('F2 chooses blue and R sets a rectangle with the mouse', async () => {
 });
 
 step('S, a typed name and Enter save the icon on drive C:', async () => {
-  await screen.key('s');
-  await waitForSelector(screen);
-  await screen.key('f'); // into the name field
-  // The name field's magenta text cursor: the field is being edited.
-  const magenta = await screen.pixel(...swatchPoint(5));
-  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
-  await screen.type('webtest');
-  await screen.key('Enter');
-  await screen.waitFor('WEBTEST.ICO on drive C:', async () =>
-    (await page.evaluate(() => window.kelta.files())).includes('C:\\WEBTEST.ICO'));
-  await page.evaluate(() => window.kelta.settled());
+  await saveAs(screen, 'WEBTEST');
   const size = await page.evaluate(() => FS.stat('/kelta/WEBTEST.ICO').size);
   assert.equal(size, 766);
   // The canvas under the dialog comes back.
@@ -279,11 +301,81 @@ step('Esc asks about the changed icon, N ends the program, and it starts again',
   await screen.waitFor('the save-changes prompt', async () =>
     same(await screen.pixel(170, 222), await screen.pixel(...swatchPoint(7))));
   await screen.key('n');
-  await page.waitForSelector('#ended:not([hidden])');
-  assert.match(await page.textContent('#ended'), /Kelta has ended/);
-  await page.click('#again');
+  await page.waitForSelector('#overlay:not([hidden])');
+  assert.match(await page.textContent('#overlay'), /Kelta has ended/);
+  await page.click('#overlay-button');
   await page.waitForSelector('body[data-state="running"]');
   await startEditor(screen);
+});
+
+// A second page of the same browser: the same drive C: in IndexedDB.
+async function openTab(what) {
+  const tab = await page.context().newPage();
+  tab.on('pageerror', (err) => errors.push(`${what}: ${err.message}`));
+  await tab.goto(server.url);
+  return tab;
+}
+
+async function overlaySays(p, text) {
+  await p.waitForSelector('#overlay:not([hidden])');
+  await p.waitForFunction((t) => document.getElementById('overlay').textContent.includes(t), text);
+}
+
+step('a second tab waits its turn, takes over, and the saves of both tabs are kept', async () => {
+  const tabB = await openTab('tab B');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  assert.equal(await tabB.evaluate(() => document.body.dataset.state), 'busy');
+  // Tab A has a change: taking over closes it as the window's close button would, with
+  // the question about saving, answered there.
+  await chooseColor(screen, 'F5', RED);
+  await screen.click(...cellPoint(3, 3));
+  await screen.park();
+  await expectCell(screen, 3, 3, red, 'a change in tab A');
+  await tabB.click('#overlay-button');
+  await overlaySays(tabB, 'Waiting for Kelta in the other tab');
+  await screen.waitFor('the save-changes prompt in tab A', async () =>
+    same(await screen.pixel(170, 222), await screen.pixel(...swatchPoint(7))));
+  assert.equal(await tabB.evaluate(() => document.body.dataset.state), 'waiting');
+  await screen.key('n');
+  await overlaySays(page, 'Kelta is open in another tab');
+  const screenB = new Screen(tabB);
+  await tabB.waitForSelector('body[data-state="running"]');
+  await startEditor(screenB);
+  // A file stored behind this page's back, as by a writer that holds no lock: saves here
+  // write only what changed, so it stays.
+  await tabB.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                        contents: FS.readFile('/kelta/WEBTEST.ICO') },
+                                      '/kelta/OTHER.ICO');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  await saveAs(screenB, 'FROMB');
+  assert.ok((await storedPaths(tabB)).includes('/kelta/OTHER.ICO'), 'OTHER.ICO is still stored');
+  assert.ok((await tabB.evaluate(() => window.kelta.files())).includes('C:\\OTHER.ICO'),
+            'tab B took in the stored file it did not know');
+  // Back to tab A: it takes over (B's icon is saved, so B closes without a question), reads
+  // drive C: again and starts afresh.
+  await page.click('#overlay-button');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  await page.waitForSelector('body[data-state="running"]');
+  await startEditor(screen);
+  assert.ok((await page.evaluate(() => window.kelta.files())).includes('C:\\FROMB.ICO'));
+  await saveAs(screen, 'FROMA');
+  await tabB.close();
+  // A new tab once A is gone lists every file.
+  await page.close();
+  page = await openTab('tab C');
+  screen = new Screen(page);
+  await page.waitForSelector('body[data-state="running"]');
+  const files = await page.evaluate(() => window.kelta.files());
+  for (const name of ['FROMA', 'FROMB', 'OTHER', 'WEBTEST']) {
+    assert.ok(files.includes(`C:\\${name}.ICO`), `${name}.ICO in ${files}`);
+  }
 });
 
 async function main() {
@@ -297,7 +389,6 @@ async function main() {
   fs.rmSync(failureShot, { force: true });
   server = await serve(webDir);
   const browser = await launch(executable);
-  const errors = [];
   let passed = 0;
   let failed = 0;
   try {

@@ -283,8 +283,10 @@ var KeltaPage = (function () {
 
   // ---- Drive C: in IndexedDB ----
 
+  // Only what changed is written, one path at a time, so files another writer stored stay
+  // whatever this page holds.
   const storage = { available: false, busy: false, again: false, scheduled: false,
-                    settledWaiters: [] };
+                    merging: false, dirty: new Set(), settledWaiters: [] };
 
   function setStatus(text) {
     if (el.status) el.status.textContent = text;
@@ -294,22 +296,117 @@ var KeltaPage = (function () {
     return !storage.busy && !storage.scheduled;
   }
 
+  function exists(path) {
+    try {
+      FS.stat(path);
+      return true;
+    } catch (err) {
+      return false;
+    }
+  }
+
+  function isDir(path) {
+    try {
+      return FS.isDir(FS.stat(path).mode);
+    } catch (err) {
+      return false;
+    }
+  }
+
+  function within(path, top) {
+    return path === top || path.startsWith(top + '/');
+  }
+
+  // A path and, for a directory, everything below it.
+  function localTree(path, out) {
+    if (!exists(path)) return out;
+    out.push(path);
+    if (isDir(path)) {
+      for (const name of FS.readdir(path)) {
+        if (name !== '.' && name !== '..') localTree(path + '/' + name, out);
+      }
+    }
+    return out;
+  }
+
+  // Reads back which paths are stored, then writes the changed paths (with any directory
+  // above them the store lacks), deletes what was removed here, and takes in stored files
+  // this page does not know, all in one transaction.
+  function writeChanges(paths, done) {
+    IDBFS.getDB(ROOT, function (err, db) {
+      if (err) return done(err);
+      let finished = false;
+      const finish = function (e) {
+        if (finished) return;
+        finished = true;
+        done(e);
+      };
+      let tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        return finish(e);
+      }
+      tx.oncomplete = function () { finish(null); };
+      tx.onabort = tx.onerror = function () { finish(tx.error || 'the write was cut short'); };
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      const keys = store.getAllKeys();
+      keys.onsuccess = function () {
+        const stored = new Set(keys.result.map(String));
+        const put = new Set();
+        const remove = new Set();
+        for (const path of paths) {
+          for (const local of localTree(path, [])) put.add(local);
+          for (let up = path.slice(0, path.lastIndexOf('/')); up.length > ROOT.length;
+               up = up.slice(0, up.lastIndexOf('/'))) {
+            if (!stored.has(up) && isDir(up)) put.add(up);
+          }
+          for (const key of stored) if (within(key, path) && !exists(key)) remove.add(key);
+        }
+        for (const path of put) {
+          IDBFS.loadLocalEntry(path, function (e, entry) { if (!e) store.put(entry, path); });
+        }
+        for (const key of remove) store.delete(key);
+        const missing = Array.from(stored).filter(function (key) {
+          return !exists(key) && !remove.has(key) && !paths.some(function (p) { return within(key, p); });
+        }).sort();
+        for (const key of missing) {
+          const got = store.get(key);
+          got.onsuccess = function () {
+            if (!got.result || exists(key)) return;
+            storage.merging = true;
+            IDBFS.storeLocalEntry(key, got.result, function () {});
+            storage.merging = false;
+          };
+        }
+      };
+    });
+  }
+
   function syncNow() {
     storage.scheduled = false;
     if (storage.busy) {
       storage.again = true;
       return;
     }
+    const paths = Array.from(storage.dirty);
+    storage.dirty.clear();
     storage.busy = true;
-    FS.syncfs(false, function (err) {
+    writeChanges(paths, function (err) {
       storage.busy = false;
-      if (err) setStatus('Could not save to the browser\'s storage: ' + err);
+      if (err) {
+        for (const path of paths) storage.dirty.add(path); // tried again with the next change
+        storage.failed = true;
+        setStatus('Could not save to the browser\'s storage: ' + err);
+      } else if (storage.failed) {
+        storage.failed = false;
+        setStatus('Drive C: is kept in this browser.');
+      }
       if (storage.again) {
         storage.again = false;
         syncNow();
         return;
       }
-      if (!err) setStatus('Drive C: is kept in this browser.');
       refreshDownloads();
       const waiters = storage.settledWaiters.splice(0);
       for (const w of waiters) w();
@@ -319,49 +416,184 @@ var KeltaPage = (function () {
   // Called on every change under drive C:; one sync covers all changes of a program step,
   // since the timer runs only once the program sleeps.
   function changed(path) {
-    if (!storage.available || typeof path !== 'string' || !path.startsWith(ROOT + '/')) return;
+    if (!storage.available || storage.merging || typeof path !== 'string' ||
+        !path.startsWith(ROOT + '/')) {
+      return;
+    }
+    storage.dirty.add(path);
     if (storage.scheduled) return;
     storage.scheduled = true;
     setTimeout(syncNow, 0);
   }
 
   function watchFileSystem() {
-    const wrap = function (name, pathOf) {
+    const wrap = function (name, pathsOf) {
       const original = FS[name];
       FS[name] = function () {
         const result = original.apply(FS, arguments);
-        changed(pathOf.apply(null, arguments));
+        for (const path of pathsOf.apply(null, arguments)) changed(path);
         return result;
       };
     };
     const WRITE_MODES = 3; // O_WRONLY | O_RDWR
-    wrap('close', function (stream) { return stream && (stream.flags & WRITE_MODES) ? stream.path : null; });
-    wrap('rename', function (from, to) { return to; });
-    wrap('unlink', function (path) { return path; });
-    wrap('rmdir', function (path) { return path; });
-    wrap('mkdir', function (path) { return path; });
-    wrap('truncate', function (path) { return typeof path === 'string' ? path : null; });
+    const absolute = function (path) {
+      return typeof path === 'string' ? PATH_FS.resolve(path) : null;
+    };
+    wrap('write', function (stream) { return [stream ? stream.path : null]; });
+    wrap('close', function (stream) {
+      return [stream && (stream.flags & WRITE_MODES) ? stream.path : null];
+    });
+    wrap('rename', function (from, to) { return [absolute(from), absolute(to)]; });
+    wrap('unlink', function (path) { return [absolute(path)]; });
+    wrap('rmdir', function (path) { return [absolute(path)]; });
+    wrap('mkdir', function (path) { return [absolute(path)]; });
+    wrap('truncate', function (path) { return [absolute(path)]; });
   }
 
-  function mountDrive() {
-    FS.mkdir(ROOT);
+  // fsync() reaches IDBFS.syncfs, which would write this page's whole copy over the store:
+  // it writes what changed instead, and answers once that is stored.
+  function syncChangesOnFsync() {
+    const wholeCopy = IDBFS.syncfs;
+    IDBFS.syncfs = function (mount, populate, callback) {
+      if (populate) {
+        wholeCopy(mount, populate, callback);
+        return;
+      }
+      storage.settledWaiters.push(function () { callback(storage.failed ? 'not stored' : null); });
+      syncNow();
+    };
+  }
+
+  const NO_STORAGE = 'The browser\'s storage is not available: files last only while the page is open.';
+
+  function mountDrive(done) {
     try {
+      if (!exists(ROOT)) FS.mkdir(ROOT);
       FS.mount(IDBFS, {}, ROOT);
     } catch (err) {
-      setStatus('The browser\'s storage is not available: files last only while the page is open.');
+      setStatus(NO_STORAGE);
+      done();
       return;
     }
-    addRunDependency('kelta-drive');
     FS.syncfs(true, function (err) {
       if (err) {
-        setStatus('The browser\'s storage is not available: files last only while the page is open.');
+        setStatus(NO_STORAGE);
       } else {
         storage.available = true;
         setStatus('Drive C: is kept in this browser.');
+        syncChangesOnFsync();
       }
       watchFileSystem();
       refreshDownloads();
-      removeRunDependency('kelta-drive');
+      done();
+    });
+  }
+
+  // After another tab had drive C: the stored copy is the true one: read it again.
+  function reloadDrive(done) {
+    if (!storage.available) {
+      done();
+      return;
+    }
+    storage.merging = true;
+    FS.syncfs(true, function (err) {
+      storage.merging = false;
+      if (err) setStatus('Could not read the browser\'s storage: ' + err);
+      refreshDownloads();
+      done();
+    });
+  }
+
+  // ---- One Kelta per browser ----
+
+  // Drive C: is one store for every tab of the site, so only the tab holding this lock runs
+  // Kelta. Another tab may ask for it: the holder then closes Kelta as if its window were
+  // closed (asking about unsaved changes) and lets go once its last write is stored.
+  const LOCK = 'kelta-drive-c';
+  const lock = { release: null, takeOver: false, closer: null };
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kelta') : null;
+
+  function acquire(options) {
+    return new Promise(function (resolve) {
+      if (!navigator.locks) {
+        resolve(true); // nothing to coordinate with: run as before
+        return;
+      }
+      navigator.locks.request(LOCK, options, function (held) {
+        if (!held) {
+          resolve(false);
+          return undefined;
+        }
+        resolve(true);
+        return new Promise(function (release) { lock.release = release; });
+      }).catch(function () { resolve(false); });
+    });
+  }
+
+  function letGo() {
+    if (!lock.release) return;
+    const release = lock.release;
+    lock.release = null;
+    KeltaPage.settled().then(release);
+  }
+
+  // This page waits for the lock; resolves once it holds it.
+  function waitForTurn() {
+    return new Promise(function (resolve) {
+      overlay('Kelta is open in another tab.', 'Use Kelta here', 'busy', function () {
+        if (channel) channel.postMessage('take-over');
+        overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
+                'changes, answer there.', 'Ask again', 'waiting', function () {
+          if (channel) channel.postMessage('take-over');
+        });
+        acquire({}).then(function () {
+          hideOverlay();
+          resolve();
+        });
+      });
+    });
+  }
+
+  function claim() {
+    return acquire({ ifAvailable: true }).then(function (held) {
+      return held ? undefined : waitForTurn();
+    });
+  }
+
+  // Another tab asks for Kelta. Close it as the window's close button would; while the icon
+  // is unchanged no question can be answered by mistake, so the close is repeated until the
+  // program ends (a first Esc may only end the intro or a dialog).
+  function onTakeOver() {
+    if (!lock.release || lock.takeOver) return;
+    if (!running) {
+      if (!restart) return; // still starting: the other tab waits for this one's turn
+      lock.takeOver = true;
+      resumeAfterTakeOver = restart;
+      overlayBusyAfterTakeOver();
+      return;
+    }
+    lock.takeOver = true;
+    setStatus('Another tab asked for Kelta: it closes here.');
+    push(KIND.Close);
+    clearInterval(lock.closer);
+    lock.closer = setInterval(function () {
+      if (!running) {
+        clearInterval(lock.closer);
+        return;
+      }
+      if (!(Module._kelta_web_unsaved && Module._kelta_web_unsaved())) push(KIND.Close);
+    }, 1000);
+  }
+
+  let resumeAfterTakeOver = null;
+
+  function overlayBusyAfterTakeOver() {
+    letGo();
+    waitForTurn().then(function () {
+      lock.takeOver = false;
+      reloadDrive(function () {
+        if (resumeAfterTakeOver) resumeAfterTakeOver();
+      });
     });
   }
 
@@ -452,18 +684,30 @@ var KeltaPage = (function () {
 
   let restart = null;
 
+  function overlay(text, button, state, onClick) {
+    el.overlayText.textContent = text;
+    el.overlayButton.textContent = button;
+    el.overlayButton.onclick = onClick;
+    el.overlay.hidden = false;
+    document.body.dataset.state = state;
+    el.overlayButton.focus();
+  }
+
+  function hideOverlay() {
+    el.overlay.hidden = true;
+    el.overlayButton.onclick = null;
+  }
+
   function ended(code) {
     running = false;
+    clearInterval(lock.closer);
     releaseAll();
     queue.length = 0;
-    el.endedCode.textContent = code === 0 ? '' : ' (exit code ' + code + ')';
-    el.ended.hidden = false;
-    document.body.dataset.state = 'ended';
-    el.again.focus();
     return new Promise(function (resolve) {
       restart = function () {
         restart = null;
-        el.ended.hidden = true;
+        resumeAfterTakeOver = null;
+        hideOverlay();
         queue.length = 0;
         held.clear();
         buttons = 0;
@@ -473,6 +717,13 @@ var KeltaPage = (function () {
         el.canvas.focus({ preventScroll: true });
         resolve();
       };
+      if (lock.takeOver) {
+        resumeAfterTakeOver = restart;
+        overlayBusyAfterTakeOver();
+        return;
+      }
+      overlay('Kelta has ended' + (code === 0 ? '' : ' (exit code ' + code + ')') + '.',
+              'Start again', 'ended', function () { if (restart) restart(); });
     });
   }
 
@@ -482,8 +733,8 @@ var KeltaPage = (function () {
       stage: byId('stage'), canvas: byId('screen'), text: byId('text-screen'),
       controls: byId('controls'), status: byId('status'), upload: byId('upload'),
       uploadButton: byId('upload-button'), downloads: byId('downloads'),
-      noFiles: byId('no-files'), ended: byId('ended'), endedCode: byId('ended-code'),
-      again: byId('again'),
+      noFiles: byId('no-files'), overlay: byId('overlay'), overlayText: byId('overlay-text'),
+      overlayButton: byId('overlay-button'),
     };
     if (!el.canvas) return;
     context = el.canvas.getContext('2d', { alpha: false });
@@ -514,20 +765,31 @@ var KeltaPage = (function () {
         if (running) el.canvas.focus({ preventScroll: true });
       });
     });
-    el.again.addEventListener('click', function () { if (restart) restart(); });
+    if (channel) {
+      channel.addEventListener('message', function (e) { if (e.data === 'take-over') onTakeOver(); });
+    }
     // After a click on the page's own controls the keys belong to Kelta again.
     el.controls.addEventListener('click', function () {
       setTimeout(function () { if (running) el.canvas.focus({ preventScroll: true }); }, 0);
     });
     fitCanvas();
-    running = true;
-    document.body.dataset.state = 'running';
-    el.canvas.focus({ preventScroll: true });
+  }
+
+  // The program may start once this page holds drive C: and has read it.
+  function begin(done) {
+    claim().then(function () {
+      mountDrive(function () {
+        running = true;
+        document.body.dataset.state = 'running';
+        el.canvas.focus({ preventScroll: true });
+        done();
+      });
+    });
   }
 
   return {
     init: init,
-    mountDrive: mountDrive,
+    begin: begin,
     openDisplay: openDisplay,
     closeDisplay: closeDisplay,
     present: present,
@@ -567,7 +829,8 @@ var KeltaPage = (function () {
 // The generated code defines Module before this script.
 Module.preRun = (Module.preRun || []).concat([function () {
   KeltaPage.init();
-  KeltaPage.mountDrive();
+  addRunDependency('kelta-drive');
+  KeltaPage.begin(function () { removeRunDependency('kelta-drive'); });
 }]);
 Module.onAbort = function (what) {
   const status = document.getElementById('status');
