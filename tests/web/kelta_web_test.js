@@ -292,6 +292,31 @@ step('a tapped key is seen, and a drag that leaves the canvas ends there', async
   assert.ok(await cellIs(screen, 22, 25, WHITE), 'no painting once the button is up');
 });
 
+step('a fast drag across 17 cells paints all 17', async () => {
+  const magenta = await chooseColor(screen, 'F6', 5);
+  const row = 28;
+  await screen.move(...cellPoint(4, row));
+  await page.mouse.down();
+  // One move a cell, all sent at once: the browser gathers them into one pointer event of an
+  // animation frame, the rest its coalesced events.
+  const start = await screen.point(...cellPoint(4, row));
+  const end = await screen.point(...cellPoint(20, row));
+  const cdp = await page.context().newCDPSession(page);
+  const moves = [];
+  for (let c = 5; c <= 20; ++c) {
+    const p = await screen.point(...cellPoint(c, row));
+    moves.push(cdp.send('Input.dispatchMouseEvent',
+                        { type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 }));
+  }
+  await Promise.all(moves);
+  await cdp.detach();
+  await page.mouse.move(end.x, end.y);
+  await page.mouse.up();
+  await screen.park();
+  for (let c = 4; c <= 20; ++c) await expectCell(screen, c, row, magenta, 'the fast stroke');
+  assert.ok(start.x < end.x);
+});
+
 step('Esc asks about the changed icon, N ends the program, and it starts again', async () => {
   // Leaving the page now would lose the change: the page asks first.
   assert.ok(await page.evaluate(() =>

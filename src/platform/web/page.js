@@ -213,6 +213,10 @@ var KeltaPage = (function () {
     if (!running) return;
     const over = e.target === el.canvas;
     if (!over && !dragging) return;
+    // The browser hands out one move an animation frame; the positions it saw in between
+    // come with it, and a quick stroke needs every one.
+    const seen = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+    for (const each of seen) moveTo(screenPoint(each));
     moveTo(screenPoint(e));
     // A second button pressed or released during a drag comes as a move.
     if (dragging) setButtons(e.buttons & 7);

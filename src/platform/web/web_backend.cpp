@@ -29,6 +29,7 @@ static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
+constexpr uint32_t kMaxRefusals = 1000;
 
 } // namespace
 
@@ -89,7 +90,7 @@ void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
 
 // ---- Input and time ----
 
-bool WebBackend::PollEvent(HostEvent& event) {
+bool WebBackend::TakePageEvent(HostEvent& event) {
   int32_t fields[kEventFields] = {};
   if (kelta_page_take_event(fields) == 0) return false;
   event = {};
@@ -104,8 +105,32 @@ bool WebBackend::PollEvent(HostEvent& event) {
   return true;
 }
 
+bool WebBackend::PollEvent(HostEvent& event) {
+  if (held_back_.empty()) {
+    if (!TakePageEvent(event)) return false;
+    held_back_.push_back(event);
+  }
+  const HostEvent& next = held_back_.front();
+  // The program polls many times between two waits, so a wait means it has read the mouse
+  // since the last move; a loop that never waits still gets a move now and then.
+  if (Rationed(next) && ++refusals_ < kMaxRefusals) {
+    while (TakePageEvent(event))
+      held_back_.push_back(event);
+    return false;
+  }
+  const bool stroke_move = next.kind == HostEventKind::MouseMove && buttons_ != 0;
+  event = next;
+  held_back_.pop_front();
+  if (stroke_move) {
+    stroke_moved_ = true;
+    refusals_ = 0;
+  }
+  if (event.kind == HostEventKind::MouseButtons) buttons_ = event.buttons;
+  return true;
+}
+
 void WebBackend::WaitForEvent(uint32_t timeout_us) {
-  if (kelta_page_pending() != 0) {
+  if (kelta_page_pending() != 0 || (!held_back_.empty() && !Rationed(held_back_.front()))) {
     quiet_waits_ = 0;
     return;
   }
@@ -120,7 +145,16 @@ void WebBackend::WaitForEvent(uint32_t timeout_us) {
     // only loops that watch the clock see its time in refresh-sized steps.
     ms = std::max(ms, kRefreshMs);
   }
-  if (kelta_page_wait(ms) != 0) quiet_waits_ = 0;
+  if (kelta_page_wait(ms) != 0) {
+    quiet_waits_ = 0;
+    return;
+  }
+  // A whole wait has passed: whatever loop waited has read the mouse before it waited.
+  stroke_moved_ = false;
+}
+
+bool WebBackend::Rationed(const HostEvent& event) const {
+  return event.kind == HostEventKind::MouseMove && buttons_ != 0 && stroke_moved_;
 }
 
 uint64_t WebBackend::MonotonicMicros() {
@@ -174,6 +208,9 @@ void WebBackend::RunProgram(const std::string& /*host_path*/) {
 void WebBackend::WaitForRestart(int exit_code) {
   kelta_page_wait_restart(exit_code);
   quiet_waits_ = 0;
+  held_back_.clear(); // the page dropped its queue for the new start too
+  buttons_ = 0;
+  stroke_moved_ = false;
 }
 
 } // namespace kelta
