@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const os = require('os');
 const zlib = require('zlib');
-const { findChromium, serve, rawStatus, launch, Screen, cellPoint, realPixel, swatchPoint, same } =
+const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same } =
   require('./lib');
 
 const WHITE = [255, 255, 255];
@@ -173,15 +173,152 @@ step('the intro, then a key starts the editor', async () => {
   await startEditor(screen);
 });
 
-step('the canvas is shown at a whole scale without smoothing', async () => {
-  const box = await screen.box();
-  const ratio = await page.evaluate(() => window.devicePixelRatio);
-  const scale = box.width * ratio / 640;
-  assert.equal(scale, Math.round(scale), `scale ${scale}`);
-  assert.equal(box.height * ratio / 480, scale);
-  assert.ok(scale >= 2, 'a 1400 x 1100 window holds the screen twice over');
+// The window at a size and device pixel ratio, as a screenshot in device pixels.
+// (Chromium's emulation of a new ratio alone does not tell the page, as a real zoom or a move
+// to another screen does; a size that changes with it does.)
+async function emulate(cdp, width, height, ratio) {
+  for (const w of [width - 1, width]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: w, height, deviceScaleFactor: ratio, mobile: false });
+  }
+  await page.waitForFunction(([w, r]) => window.devicePixelRatio === r &&
+                                         document.documentElement.clientWidth === w &&
+                                         window.kelta.layout().ratio === r, [width, ratio]);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function deviceShot(cdp) {
+  const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+  return decodePng(Buffer.from(shot.data, 'base64'));
+}
+
+// Every device pixel of the canvas shows the screen pixel it should, each screen pixel a
+// square of `scale` device pixels starting on a whole device pixel.
+async function checkPixelTrue(cdp, what) {
+  const { left, top, width, height, ratio } = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio };
+  });
+  const scale = Math.round(width * ratio / 640);
+  for (const [name, value] of [['left', left * ratio], ['top', top * ratio],
+                               ['width', width * ratio / scale], ['height', height * ratio / scale]]) {
+    assert.ok(Math.abs(value - Math.round(value)) < 0.02, `${what}: ${name} ${value} in device pixels`);
+  }
+  assert.equal(Math.round(width * ratio), 640 * scale, `${what}: width ${width * ratio}`);
+  const shot = await deviceShot(cdp);
+  const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
+  const x0 = Math.round(left * ratio);
+  const y0 = Math.round(top * ratio);
+  let wrong = 0;
+  let first = '';
+  for (let y = 0; y < 480 * scale; ++y) {
+    for (let x = 0; x < 640 * scale; ++x) {
+      const s = ((y0 + y) * shot.width + x0 + x) * shot.channels;
+      const f = (Math.floor(y / scale) * 640 + Math.floor(x / scale)) * 4;
+      if (shot.data[s] !== frame[f] || shot.data[s + 1] !== frame[f + 1] ||
+          shot.data[s + 2] !== frame[f + 2]) {
+        if (!wrong++) {
+          first = `device pixel (${x}, ${y}) of the canvas: ${[...shot.data.subarray(s, s + 3)]}` +
+                  ` for ${[...frame.subarray(f, f + 3)]}`;
+        }
+      }
+    }
+  }
+  assert.equal(wrong, 0, `${what}: ${wrong} device pixels differ from the screen, first ${first}`);
+  return scale;
+}
+
+step('the canvas is pixel-true at every device pixel ratio, refitted as the ratio changes', async () => {
   const rendering = await page.$eval('#screen', (el) => getComputedStyle(el).imageRendering);
   assert.equal(rendering, 'pixelated');
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const table = [[1400, 1100, 1, 2], [1400, 1100, 1.25, 2], [1400, 1100, 1.5, 3],
+                   [1400, 1100, 1.75, 3], [1400, 1100, 2, 4], [1366, 768, 1.5, 2],
+                   [1707, 960, 1.125, 2], [1280, 1024, 1.75, 3], [1280, 720, 1, 1]];
+    for (const [width, height, ratio, scale] of table) {
+      await emulate(cdp, width, height, ratio);
+      const what = `${width} x ${height} at ratio ${ratio}`;
+      assert.equal(await checkPixelTrue(cdp, what), scale, `${what}: scale`);
+    }
+  } finally {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await cdp.detach();
+  }
+});
+
+step('Fit fills a window no whole scale fills, stays sharp, and is remembered', async () => {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await emulate(cdp, 1280, 720, 1);
+    assert.equal(await page.evaluate(() => document.body.dataset.fit), 'whole', 'Fit is off at first');
+    await page.click('#fit');
+    await page.waitForFunction(() => document.body.dataset.fit === 'smooth');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const box = await screen.box();
+    const room = await page.evaluate(() => ({ width: document.documentElement.clientWidth - 16,
+                                              height: innerHeight - document.getElementById('controls').offsetHeight - 16 }));
+    assert.ok(box.width > 640, `wider than 640: ${box.width}`);
+    assert.ok(box.width >= room.width - 1 || box.height >= room.height - 1,
+              `fills ${room.width} x ${room.height}: ${box.width} x ${box.height}`);
+    // Each device pixel is a blend of the screen pixels around the one under its middle.
+    const shot = await deviceShot(cdp);
+    const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
+    const f = box.width / 640;
+    let outside = 0;
+    let exact = 0;
+    for (let y = 0; y < Math.floor(box.height); ++y) {
+      for (let x = 0; x < Math.floor(box.width); ++x) {
+        const sx = Math.min(639, Math.floor((x + 0.5) / f));
+        const sy = Math.min(479, Math.floor((y + 0.5) / f));
+        const at = ((Math.round(box.y) + y) * shot.width + Math.round(box.x) + x) * shot.channels;
+        for (let c = 0; c < 3; ++c) {
+          let lo = 255;
+          let hi = 0;
+          for (let dy = -1; dy <= 1; ++dy) {
+            for (let dx = -1; dx <= 1; ++dx) {
+              const v = frame[((Math.max(0, Math.min(479, sy + dy)) * 640) +
+                               Math.max(0, Math.min(639, sx + dx))) * 4 + c];
+              lo = Math.min(lo, v);
+              hi = Math.max(hi, v);
+            }
+          }
+          if (shot.data[at + c] < lo - 1 || shot.data[at + c] > hi + 1) ++outside;
+        }
+        const e = (sy * 640 + sx) * 4;
+        if (shot.data[at] === frame[e] && shot.data[at + 1] === frame[e + 1] &&
+            shot.data[at + 2] === frame[e + 2]) {
+          ++exact;
+        }
+      }
+    }
+    assert.equal(outside, 0, 'every device pixel blends only its neighbours');
+    // Sharp: most device pixels show one screen pixel's own colour, as plain smoothing
+    // would not.
+    const share = exact / (Math.floor(box.width) * Math.floor(box.height));
+    assert.ok(share > 0.75, `${(100 * share).toFixed(1)}% of the device pixels are exact`);
+    await page.reload();
+    await page.waitForSelector('body[data-state="running"]');
+    assert.equal(await page.evaluate(() => document.body.dataset.fit), 'smooth', 'Fit is remembered');
+    assert.ok(await page.isChecked('#fit'));
+    await page.click('#fit');
+    await page.waitForFunction(() => document.body.dataset.fit === 'whole');
+    await startEditor(screen);
+  } finally {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await cdp.detach();
+  }
+});
+
+step('the full-screen button fills the screen and leaves it again', async () => {
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null &&
+    document.getElementById('fullscreen').textContent === 'Leave full screen');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null &&
+    document.getElementById('fullscreen').textContent === 'Full screen');
 });
 
 step('keys Kelta uses and the context menu are kept from the browser', async () => {

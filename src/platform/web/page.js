@@ -239,16 +239,111 @@ var KeltaPage = (function () {
 
   // ---- Display ----
 
+  // The canvas is placed and sized in whole device pixels, and holds one pixel for each of
+  // them: the page scales the PC's screen itself, so every screen pixel is the same number
+  // of device pixels wide at any device pixel ratio, whatever the browser's own scaling
+  // would round. With "Fit" chosen and no whole scale filling the window, the picture is
+  // scaled up by the next whole number and then down smoothly to the space (sharp
+  // bilinear), so no column is a whole device pixel wider than another.
+  const display = { fit: false, fitting: false, ratio: 1, scale: 1, width: 0, height: 0,
+                    frame: null, frameContext: null, up: null, upContext: null, pending: 0 };
+  const FIT_KEY = 'kelta-fit';
+
+  // A device pixel position near `at` that the browser's layout, which counts in 64ths of
+  // a CSS pixel, holds exactly: a canvas placed between device pixels is drawn smeared.
+  function onLayoutGrid(at, ratio) {
+    const exact = function (d) {
+      const units = d * 64 / ratio;
+      return Math.abs(units - Math.round(units)) < 1e-6;
+    };
+    for (let step = 0; step < 256; ++step) {
+      if (exact(at - step) && at - step >= 0) return at - step;
+      if (exact(at + step)) return at + step;
+    }
+    return at;
+  }
+
   function fitCanvas() {
-    // The largest whole number of device pixels per screen pixel that fits, so every pixel
-    // of the PC's screen is the same size on the display.
     const ratio = window.devicePixelRatio || 1;
-    const spare = el.controls ? el.controls.offsetHeight + 24 : 64;
-    const width = Math.max(0, window.innerWidth - 16) * ratio;
-    const height = Math.max(0, window.innerHeight - spare) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    el.stage.style.width = (WIDTH * scale / ratio) + 'px';
-    el.stage.style.height = (HEIGHT * scale / ratio) + 'px';
+    const margin = onLayoutGrid(Math.round(8 * ratio), ratio);
+    const spare = el.controls ? el.controls.offsetHeight + 8 : 64;
+    const pageWidth = Math.floor(document.documentElement.clientWidth * ratio);
+    const roomWidth = Math.max(0, pageWidth - 2 * margin);
+    const roomHeight = Math.max(0, Math.floor((window.innerHeight - spare) * ratio) - margin);
+    const room = Math.min(roomWidth / WIDTH, roomHeight / HEIGHT);
+    const scale = Math.max(1, Math.floor(room));
+    let width = WIDTH * scale;
+    let height = HEIGHT * scale;
+    const fitting = display.fit && room > 0 && Math.abs(room - scale) * WIDTH >= 1;
+    if (fitting) {
+      width = Math.min(roomWidth, Math.floor(roomHeight * WIDTH / HEIGHT));
+      height = Math.round(width * HEIGHT / WIDTH);
+    }
+    const left = onLayoutGrid(Math.max(0, Math.floor((pageWidth - width) / 2)), ratio);
+    el.stage.style.width = (width / ratio) + 'px';
+    el.stage.style.height = (height / ratio) + 'px';
+    el.stage.style.marginLeft = (left / ratio) + 'px';
+    el.stage.style.marginTop = (margin / ratio) + 'px';
+    const changed = fitting !== display.fitting || width !== display.width ||
+                    height !== display.height;
+    Object.assign(display, { ratio, scale, width, height, fitting });
+    document.body.dataset.fit = fitting ? 'smooth' : 'whole';
+    if (changed && context) setUpCanvas();
+  }
+
+  function setUpCanvas() {
+    el.canvas.width = display.width;
+    el.canvas.height = display.height;
+    if (display.fitting) {
+      const k = Math.max(1, Math.ceil(display.width / WIDTH));
+      if (display.up.width !== WIDTH * k) {
+        display.up.width = WIDTH * k;
+        display.up.height = HEIGHT * k;
+        display.upContext = display.up.getContext('2d', { alpha: false });
+      }
+    }
+    display.frameContext.putImageData(image, 0, 0);
+    draw(0, 0, WIDTH, HEIGHT);
+  }
+
+  function draw(x, y, width, height) {
+    if (!display.fitting) {
+      const s = display.scale;
+      context.imageSmoothingEnabled = false;
+      context.drawImage(display.frame, x, y, width, height, x * s, y * s, width * s, height * s);
+      return;
+    }
+    if (!display.pending) display.pending = window.requestAnimationFrame(drawFitted);
+  }
+
+  function drawFitted() {
+    display.pending = 0;
+    const up = display.upContext;
+    up.imageSmoothingEnabled = false;
+    up.drawImage(display.frame, 0, 0, display.up.width, display.up.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low'; // bilinear
+    context.drawImage(display.up, 0, 0, display.width, display.height);
+  }
+
+  // A change of the device pixel ratio (zoom, another screen) refits as a resize does.
+  function watchRatio() {
+    if (!window.matchMedia) return;
+    const query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+    const again = function () {
+      query.removeEventListener('change', again);
+      fitCanvas();
+      watchRatio();
+    };
+    query.addEventListener('change', again);
+  }
+
+  function setFit(on) {
+    display.fit = on;
+    try {
+      window.localStorage.setItem(FIT_KEY, on ? '1' : '0');
+    } catch (err) { /* not kept: the choice lasts while the page is open */ }
+    fitCanvas();
   }
 
   function showText() {
@@ -265,16 +360,23 @@ var KeltaPage = (function () {
 
   function closeDisplay() {
     displayOpen = false;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    for (let i = 0; i < image.data.length; i += 4) {
+      image.data[i] = image.data[i + 1] = image.data[i + 2] = 0;
+    }
+    redraw(0, 0, WIDTH, HEIGHT);
     showText();
     el.text.hidden = false;
+  }
+
+  function redraw(x, y, width, height) {
+    display.frameContext.putImageData(image, 0, 0, x, y, width, height);
+    draw(x, y, width, height);
   }
 
   // The whole frame is kept; only the rectangle that changed is drawn again.
   function present(rgba, x, y, width, height) {
     image.data.set(rgba);
-    context.putImageData(image, 0, 0, x, y, width, height);
+    redraw(x, y, width, height);
   }
 
   function writeText(bytes) {
@@ -738,13 +840,17 @@ var KeltaPage = (function () {
       controls: byId('controls'), status: byId('status'), upload: byId('upload'),
       uploadButton: byId('upload-button'), downloads: byId('downloads'),
       noFiles: byId('no-files'), overlay: byId('overlay'), overlayText: byId('overlay-text'),
-      overlayButton: byId('overlay-button'),
+      overlayButton: byId('overlay-button'), fit: byId('fit'), fullscreen: byId('fullscreen'),
     };
     if (!el.canvas) return;
     context = el.canvas.getContext('2d', { alpha: false });
     image = context.createImageData(WIDTH, HEIGHT);
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+    display.frame = document.createElement('canvas');
+    display.frame.width = WIDTH;
+    display.frame.height = HEIGHT;
+    display.frameContext = display.frame.getContext('2d', { alpha: false });
+    display.up = document.createElement('canvas');
 
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
@@ -756,6 +862,24 @@ var KeltaPage = (function () {
     el.canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
     el.canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('resize', fitCanvas);
+    document.addEventListener('fullscreenchange', function () {
+      el.fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      fitCanvas();
+    });
+    el.fullscreen.addEventListener('click', function () {
+      if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      else if (document.documentElement.requestFullscreen) {
+        document.documentElement.requestFullscreen().catch(function () {
+          setStatus('The browser did not allow full screen.');
+        });
+      }
+    });
+    try {
+      display.fit = window.localStorage.getItem(FIT_KEY) === '1';
+    } catch (err) { /* storage refused: Fit starts off */ }
+    el.fit.checked = display.fit;
+    el.fit.addEventListener('change', function () { setFit(el.fit.checked); });
+    watchRatio();
     window.addEventListener('beforeunload', function (e) {
       if (running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) {
         e.preventDefault();
@@ -819,7 +943,17 @@ var KeltaPage = (function () {
       });
     },
     ended: ended,
-    // For tests and the curious: the files of drive C: and a promise that storage is in step.
+    // For tests and the curious: the PC's screen as shown (R, G, B, A rows of 640 pixels),
+    // how it is fitted, the files of drive C: and a promise that storage is in step.
+    framePixels: function (x, y, width, height) {
+      const out = new Uint8Array(width * height * 4);
+      for (let row = 0; row < height; ++row) {
+        const from = ((y + row) * WIDTH + x) * 4;
+        out.set(image.data.subarray(from, from + width * 4), row * width * 4);
+      }
+      return out;
+    },
+    layout: function () { return Object.assign({}, display, { frame: null, frameContext: null, up: null, upContext: null }); },
     files: function () { return listFiles(ROOT, []).map(dosName); },
     settled: function () {
       return new Promise(function (resolve) {
