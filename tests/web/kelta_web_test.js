@@ -168,6 +168,24 @@ step('the page server refuses paths outside its folder and goes on answering', a
   assert.deepEqual(zlib.gunzipSync(zipped.body), plain);
 });
 
+step('a start that fails says what failed, and Retry starts Kelta', async () => {
+  for (const file of ['kelta.wasm', 'kelta.js']) {
+    await page.route('**/' + file, (route) => route.fulfill({ status: 404, body: 'Not found' }));
+    await page.goto(server.url);
+    await page.waitForSelector('body[data-state="failed"]');
+    const text = await page.textContent('#overlay-text');
+    assert.match(text, new RegExp(`could not start: ${file.replace('.', '\\.')} could not be loaded`));
+    assert.equal(await page.textContent('#overlay-button'), 'Retry');
+    await page.unroute('**/' + file);
+    // The runtime throws its abort on as well; that one is expected here.
+    for (let i = errors.length - 1; i >= 0; --i) {
+      if (errors[i].includes('fetching of the wasm failed')) errors.splice(i, 1);
+    }
+    await page.click('#overlay-button');
+    await page.waitForSelector('body[data-state="running"]');
+  }
+});
+
 step('the intro, then a key starts the editor', async () => {
   await page.waitForSelector('body[data-state="running"]');
   await startEditor(screen);

@@ -971,8 +971,11 @@ Module.preRun = (Module.preRun || []).concat([function () {
   KeltaPage.begin(function () { removeRunDependency('kelta-drive'); });
 }]);
 Module.onAbort = function (what) {
-  const status = document.getElementById('status');
-  if (status) status.textContent = 'Kelta stopped with an error: ' + what;
-  document.body.dataset.state = 'failed';
+  let text = String(what && what.message ? what.message : what);
+  if (/wasm/i.test(text) && !Module.calledRun) {
+    text = 'kelta.wasm could not be loaded (' + text + '). Check the connection and retry.';
+  }
+  keltaFailed((Module.calledRun ? 'Kelta stopped with an error: ' : 'Kelta could not start: ') +
+              text);
 };
 window.kelta = KeltaPage;
