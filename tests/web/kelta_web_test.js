@@ -439,10 +439,14 @@ step('a tapped key is seen, and a drag that leaves the canvas ends there', async
   const box = await screen.box();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height + 40, { steps: 8 });
   await page.mouse.up(); // outside the canvas
-  await page.waitForTimeout(100);
   await screen.move(...cellPoint(22, 25), 4); // back over the canvas, no button held
-  await page.waitForTimeout(200);
+  // The PC's pointer drawn over the cell: the program has taken in the release and the
+  // move (a move waits until a read has seen the button change before it).
+  const [px, py] = cellPoint(22, 25);
+  const pointerOver = async () => (await screen.colorsIn(px, py, px + 5, py + 5, 1)) >= 2;
+  await screen.waitFor('the pointer over cell (22, 25)', pointerOver);
   await screen.park();
+  await screen.waitFor('the pointer gone from cell (22, 25)', async () => !(await pointerOver()));
   await expectCell(screen, 20, 25, green, 'the drag');
   assert.ok(await cellIs(screen, 22, 25, WHITE), 'no painting once the button is up');
 });
