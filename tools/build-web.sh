@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Kelta for a web browser with Debian's emscripten: the program's sources (all but the
 # SDL window, the scripted test device and the desktop main) with the browser backend, into
-# OUT_DIR/index.html, kelta.js and kelta.wasm. Compiles only what changed.
+# OUT_DIR/index.html, kelta.js, kelta.wasm and sw.js. Compiles only what changed.
 #
 # Usage: tools/build-web.sh NATIVE_BUILD_DIR [OUT_DIR] [OBJ_DIR]
 # The native build dir provides the generated font tables and the picture generator (build
@@ -34,7 +34,7 @@ cxxflags=(-std=c++20 -O2 -fexceptions -I"$repo/src")
 # saves must hold the deepest wait (a tool inside a dialog inside the main loop).
 ldflags=(-O2 -fexceptions -sASYNCIFY -sASYNCIFY_STACK_SIZE=131072 -sALLOW_MEMORY_GROWTH=1
          -sENVIRONMENT=web -lidbfs.js
-         -sEXPORTED_FUNCTIONS=_main,_kelta_web_upload_dir,_kelta_web_unsaved
+         -sEXPORTED_FUNCTIONS=_main,_kelta_web_upload_dir,_kelta_web_unsaved,_kelta_web_dos_names,_malloc,_free
          -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 
 mkdir -p "$obj/obj" "$out"
@@ -114,5 +114,9 @@ if $relink; then
     --embed-file kelta.exe@/kelta.exe -o "$out/kelta.js")
 fi
 cp "$web_src/index.html" "$out/index.html"
+# The service worker names its cache after the build: a hash of the three files it keeps.
+build_hash=$(cat "$out/index.html" "$out/kelta.js" "$out/kelta.wasm" | sha256sum | cut -c1-16)
+sed "s/@KELTA_BUILD@/$build_hash/" "$web_src/sw.js" >"$out/sw.js.tmp"
+mv "$out/sw.js.tmp" "$out/sw.js"
 echo "Built $out (kelta.wasm $(stat -c %s "$out/kelta.wasm") bytes," \
   "$(gzip -9 -c "$out/kelta.wasm" | wc -c) gzipped)"

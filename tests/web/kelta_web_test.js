@@ -170,13 +170,14 @@ step('the page server refuses paths outside its folder and goes on answering', a
 
 step('a start that fails says what failed, and Retry starts Kelta', async () => {
   for (const file of ['kelta.wasm', 'kelta.js']) {
-    await page.route('**/' + file, (route) => route.fulfill({ status: 404, body: 'Not found' }));
+    // On the context, so that the service worker's fetches fail too.
+    await page.context().route('**/' + file, (route) => route.fulfill({ status: 404, body: 'Not found' }));
     await page.goto(server.url);
     await page.waitForSelector('body[data-state="failed"]');
     const text = await page.textContent('#overlay-text');
     assert.match(text, new RegExp(`could not start: ${file.replace('.', '\\.')} could not be loaded`));
     assert.equal(await page.textContent('#overlay-button'), 'Retry');
-    await page.unroute('**/' + file);
+    await page.context().unroute('**/' + file);
     // The runtime throws its abort on as well; that one is expected here.
     for (let i = errors.length - 1; i >= 0; --i) {
       if (errors[i].includes('fetching of the wasm failed')) errors.splice(i, 1);
@@ -345,12 +346,33 @@ step('keys Kelta uses and the context menu are kept from the browser', async () 
     window.addEventListener('keydown', (e) => window.defaults.push([e.code, e.defaultPrevented]));
     window.addEventListener('contextmenu', (e) => window.defaults.push(['menu', e.defaultPrevented]));
   });
-  for (const key of ['Tab', 'Space', 'ArrowDown', 'Backspace', 'F12']) await screen.key(key);
+  for (const key of ['Tab', 'Space', 'ArrowDown', 'Backspace', 'F11']) await screen.key(key);
   await screen.click(250, 470, 'right'); // on the hatching below the canvas: no command
   assert.deepEqual(await page.evaluate(() => window.defaults), [
-    ['Tab', true], ['Space', true], ['ArrowDown', true], ['Backspace', true], ['F12', false],
+    ['Tab', true], ['Space', true], ['ArrowDown', true], ['Backspace', true], ['F11', false],
     ['menu', true],
   ]);
+});
+
+step('F12 moves the keys to the page\'s buttons and back; the page says what to do', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  assert.equal(await focused(), 'screen');
+  await screen.key('F12');
+  assert.equal(await focused(), 'upload-button');
+  await page.keyboard.press('Tab'); // the browser's Tab among the buttons now
+  assert.equal(await focused(), 'fit');
+  await screen.key('F12');
+  assert.equal(await focused(), 'screen');
+  assert.match(await page.textContent('#guide'), /Any key starts.*F or a click on the name field types a\s+name.*Esc quits/s);
+  assert.match(await page.getAttribute('meta[name="description"]', 'content'), /icon/);
+  assert.equal(await page.getAttribute('#status', 'role'), 'status');
+  assert.equal(await page.getAttribute('#status', 'aria-live'), 'polite');
+  assert.equal(await page.locator('role=application[name="Kelta icon editor screen"]').count(), 1);
+  // Storage the browser may clear is said so.
+  const persisted = await page.evaluate(() => navigator.storage.persisted());
+  const status = await page.textContent('#status');
+  if (persisted) assert.match(status, /Drive C: is kept in this browser\.$/);
+  else assert.match(status, /may clear it when short of room: Download/);
 });
 
 step('F5 chooses red and clicks paint cells', async () => {
@@ -419,12 +441,65 @@ step('Upload icon puts a file into the current directory', async () => {
   await page.evaluate(() => window.kelta.settled());
   await screen.waitFor('the keys back with Kelta', () =>
     page.evaluate(() => document.activeElement === document.getElementById('screen')));
+  // The message names the file as Kelta shows it, and stays until the next action.
+  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
+  await page.waitForTimeout(300);
+  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
+  await screen.key('ArrowRight');
+  assert.match(await page.textContent('#status'), /^Drive C: is kept in this browser/);
+});
+
+step('the Download list names files both ways, stays in the window, and deletes with a confirm', async () => {
+  const icon = await page.evaluate(() => Array.from(FS.readFile('/kelta/WEBTEST.ICO')));
+  const names = [];
+  for (let i = 1; i <= 12; ++i) names.push(`spare icon number ${i}.ico`);
+  await page.setInputFiles('#upload', names.map((name) => ({
+    name, mimeType: 'image/x-icon', buffer: Buffer.from(icon) })));
+  await screen.waitFor('the uploaded files', async () =>
+    (await page.evaluate(() => window.kelta.files())).length === 14);
+  await page.evaluate(() => window.kelta.settled());
+  const before = await screen.box();
+  if (!(await page.evaluate(() => document.getElementById('download').open))) {
+    await page.click('#download summary');
+  }
+  const row = page.locator('#downloads li', { hasText: 'my fish.ico' });
+  assert.equal(await row.locator('a').textContent(), 'C:\\MYFISH~1.ICO');
+  assert.equal(await row.locator('.long').textContent(), 'my fish.ico');
+  // Open, the list covers part of the page without moving the canvas or growing the page.
+  assert.deepEqual(await screen.box(), before);
+  const fits = await page.evaluate(() => {
+    const r = document.getElementById('download-panel').getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth &&
+           document.documentElement.scrollHeight <= innerHeight;
+  });
+  assert.ok(fits, 'the open list lies inside the window');
+  // Delete asks first: No keeps the file, Yes deletes it here and in storage.
+  const spare = page.locator('#downloads li', { hasText: 'spare icon number 1.ico' });
+  page.once('dialog', (dialog) => dialog.dismiss());
+  await spare.locator('button').click();
+  assert.ok((await page.evaluate(() => window.kelta.files())).includes('C:\\spare icon number 1.ico'));
+  for (const name of names) {
+    page.once('dialog', (dialog) => {
+      assert.match(dialog.message(), new RegExp(`Delete C:\\\\SPAREI~\\d+\\.ICO \\(${name.replace(/\./g, '\\.')}\\)`));
+      dialog.accept();
+    });
+    await page.locator('#downloads li', { hasText: name }).first().locator('button').click();
+  }
+  await page.evaluate(() => window.kelta.settled());
+  assert.deepEqual(await page.evaluate(() => window.kelta.files()), ['C:\\WEBTEST.ICO', 'C:\\my fish.ico']);
+  assert.deepEqual(await storedPaths(page), ['/kelta/WEBTEST.ICO', '/kelta/my fish.ico']);
+  assert.match(await page.textContent('#status'), /^Deleted C:\\SPAREI~\d+\.ICO/);
+  await page.click('#download summary');
+  await page.click('#screen', { position: { x: 2, y: 2 } });
 });
 
 step('Q finds no command interpreter and the editor comes back', async () => {
   await screen.key('q');
-  await screen.waitFor('the run that fails', async () =>
-    textLines.includes('There is no command interpreter in the browser.'));
+  // The note stays up long enough to be seen (a poll of the page finds it), then goes.
+  await screen.waitFor('the note on the text screen', () => page.evaluate(() => {
+    const text = document.getElementById('text-screen');
+    return !text.hidden && text.textContent.includes('There is no command interpreter in a browser.');
+  }));
   assert.ok(textLines.includes('Type EXIT to return to Kelta...'));
   await page.waitForSelector('#text-screen', { state: 'hidden' });
   await expectPicture(screen, red, blue, 'after Quick DOS');
@@ -490,6 +565,26 @@ step('Esc asks about the changed icon, N ends the program, and it starts again',
   await page.click('#overlay-button');
   await page.waitForSelector('body[data-state="running"]');
   await startEditor(screen);
+});
+
+step('after a first load the page reloads without a network', async () => {
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    return registration.active && navigator.serviceWorker.controller !== null;
+  });
+  await page.context().setOffline(true);
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-state="running"]');
+    await startEditor(screen);
+  } finally {
+    await page.context().setOffline(false);
+  }
+  // The worker keeps this build's files under this build's name.
+  const caches = await page.evaluate(() => caches.keys());
+  assert.equal(caches.length, 1);
+  const build = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8').match(/BUILD = '([0-9a-f]{16})'/)[1];
+  assert.deepEqual(caches, [`kelta-${build}`]);
 });
 
 // A second page of the same browser: the same drive C: in IndexedDB.

@@ -44,8 +44,9 @@ var KeltaPage = (function () {
     'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'ContextMenu', 'CapsLock', 'NumLock',
     'ScrollLock', 'PrintScreen',
   ]);
-  // The browser keeps these: full screen and the developer tools.
-  const BROWSER_KEYS = new Set(['F11', 'F12']);
+  // The browser keeps F11 (full screen); F12, which Kelta does not use, moves the keys between
+  // Kelta and the page's buttons (Tab stays Kelta's).
+  const BROWSER_KEYS = new Set(['F11']);
 
   // Code page 437, bytes 128..255, as Unicode code points.
   const CP437_HIGH = [
@@ -150,8 +151,23 @@ var KeltaPage = (function () {
     return ctrlCombo;
   }
 
+  function toggleFocus() {
+    if (el.controls.contains(document.activeElement)) {
+      el.canvas.focus({ preventScroll: true });
+    } else {
+      releaseAll();
+      el.uploadButton.focus();
+    }
+  }
+
   function onKeyDown(e) {
+    if (e.code === 'F12' && !e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) toggleFocus();
+      return;
+    }
     if (!running || isFormControl(e.target) || e.isComposing || e.keyCode === 229) return;
+    nextAction();
     const key = KEYS[e.code];
     if (key) {
       held.set(e.code, key);
@@ -196,6 +212,7 @@ var KeltaPage = (function () {
   // Pointer buttons come in the PC's bit order: 1 left, 2 right, 4 middle.
   function onPointerDown(e) {
     if (!running) return;
+    nextAction();
     e.preventDefault();
     if (document.activeElement && document.activeElement !== el.canvas) {
       document.activeElement.blur();
@@ -394,8 +411,28 @@ var KeltaPage = (function () {
   const storage = { available: false, busy: false, again: false, scheduled: false,
                     merging: false, dirty: new Set(), settledWaiters: [] };
 
+  // The status line says how drive C: is kept; a note (an upload, a deletion) stands in its
+  // place until the user's next action.
+  const status = { base: '', note: '' };
+
+  function showStatus() {
+    if (el.status) el.status.textContent = status.note || status.base;
+  }
+
   function setStatus(text) {
-    if (el.status) el.status.textContent = text;
+    status.base = text;
+    showStatus();
+  }
+
+  function note(text) {
+    status.note = text;
+    showStatus();
+  }
+
+  function nextAction() {
+    if (!status.note) return;
+    status.note = '';
+    showStatus();
   }
 
   function settled() {
@@ -722,23 +759,83 @@ var KeltaPage = (function () {
     return 'C:' + path.slice(ROOT.length).replace(/\//g, '\\');
   }
 
+  // The files under a host directory with the names Kelta shows for them: { path, dos, long }
+  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name).
+  function dosListing(dir, dosDir, out) {
+    let text = '';
+    try {
+      // A direct call: ccall would take the program's own sleep for this call's.
+      const size = lengthBytesUTF8(dir) + 1;
+      const arg = _malloc(size);
+      stringToUTF8(dir, arg, size);
+      text = UTF8ToString(Module._kelta_web_dos_names(arg));
+      _free(arg);
+    } catch (err) {
+      return out;
+    }
+    for (const line of text.split('\n')) {
+      const [name, dos, kind] = line.split('\t');
+      if (!name || name.startsWith('.kelta-save-')) continue;
+      const path = dir + '/' + name;
+      const dosPath = dosDir + '\\' + dos;
+      if (kind === 'd') dosListing(path, dosPath, out);
+      else out.push({ path: path, dos: dosPath, long: name === dos ? '' : name });
+    }
+    return out;
+  }
+
+  function dosFiles() {
+    return Module._kelta_web_dos_names ? dosListing(ROOT, 'C:', []) : listFiles(ROOT, []).map(
+      function (path) { return { path: path, dos: dosName(path), long: '' }; });
+  }
+
+  function dosNameOf(path) {
+    const found = dosFiles().find(function (f) { return f.path === path; });
+    return found ? found.dos : dosName(path);
+  }
+
   function refreshDownloads() {
     if (!el.downloads || typeof FS === 'undefined') return;
-    const files = listFiles(ROOT, []);
+    const files = dosFiles();
     el.downloads.replaceChildren();
-    for (const path of files) {
+    for (const file of files) {
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.href = '#';
-      link.textContent = dosName(path);
+      link.textContent = file.dos;
+      link.title = 'Download ' + (file.long || file.dos);
       link.addEventListener('click', function (e) {
         e.preventDefault();
-        download(path);
+        download(file.path);
       });
       item.appendChild(link);
+      if (file.long) {
+        const long = document.createElement('span');
+        long.className = 'long';
+        long.textContent = file.long;
+        item.appendChild(long);
+      }
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', 'Delete ' + file.dos);
+      remove.addEventListener('click', function () { deleteFile(file); });
+      item.appendChild(remove);
       el.downloads.appendChild(item);
     }
     el.noFiles.hidden = files.length > 0;
+  }
+
+  function deleteFile(file) {
+    const shown = file.dos + (file.long ? ' (' + file.long + ')' : '');
+    if (!window.confirm('Delete ' + shown + ' from drive C:? This cannot be undone.')) return;
+    try {
+      FS.unlink(file.path);
+      note('Deleted ' + shown + '.');
+    } catch (err) {
+      note('Could not delete ' + shown + '.');
+    }
+    refreshDownloads();
   }
 
   function download(path) {
@@ -762,27 +859,48 @@ var KeltaPage = (function () {
     return base;
   }
 
+  // Where an uploaded picture of another layout (a PNG, an ICO of other sizes or colours)
+  // is to become one of Kelta's icons, with the same code as `kelta import` compiled into
+  // the page. Until then files are stored as they come. Answers { bytes, converted }.
+  function convertUpload(name, bytes) {
+    if (Module._kelta_web_import) {
+      // The import call goes here: bytes in, Kelta's own icon layout out, or null.
+    }
+    return { bytes: bytes, converted: false };
+  }
+
   async function upload(fileList) {
     const dir = UTF8ToString(Module._kelta_web_upload_dir());
+    const done = [];
     for (const file of Array.from(fileList)) {
       const name = safeName(file.name);
       if (!name) continue;
       if (file.size > MAX_UPLOAD_BYTES) {
-        setStatus(name + ' is too large for an icon (' + file.size + ' bytes).');
+        note(name + ' is too large for an icon (' + file.size + ' bytes).');
         continue;
       }
       const path = dir + '/' + name;
       if (FS.analyzePath(path).exists &&
-          !window.confirm('Replace ' + dosName(path) + '?')) continue;
-      const bytes = new Uint8Array(await file.arrayBuffer());
+          !window.confirm('Replace ' + dosNameOf(path) + ' (' + name + ')?')) continue;
+      const upload = convertUpload(name, new Uint8Array(await file.arrayBuffer()));
       try {
-        FS.writeFile(path, bytes);
+        FS.writeFile(path, upload.bytes);
         changed(path);
-        setStatus('Uploaded ' + dosName(path) + '.');
+        done.push({ path: path, name: name, converted: upload.converted });
       } catch (err) {
-        setStatus('Could not put ' + name + ' on drive C:.');
+        note('Could not put ' + name + ' on drive C:.');
       }
     }
+    // Named once all are in: a long name's DOS name depends on its neighbours.
+    const files = dosFiles();
+    const told = done.map(function (d) {
+      const found = files.find(function (f) { return f.path === d.path; });
+      const dos = found ? found.dos : dosName(d.path);
+      return (found && found.long ? d.name + ' as ' + dos : dos) +
+             (d.converted ? ' (converted)' : '');
+    });
+    if (told.length > 3) note('Uploaded ' + told.length + ' files; Download lists them.');
+    else if (told.length) note('Uploaded ' + told.join(', ') + '.');
     refreshDownloads();
   }
 
@@ -903,10 +1021,29 @@ var KeltaPage = (function () {
     fitCanvas();
   }
 
+  // Asks the browser to keep drive C: when it runs short of room; if it will not, says so.
+  function askToPersist() {
+    if (!navigator.storage || !navigator.storage.persist || !storage.available) return;
+    navigator.storage.persist().then(function (kept) {
+      if (!kept) {
+        setStatus('Drive C: is kept in this browser, which may clear it when short of room: ' +
+                  'Download the icons you want to keep.');
+      }
+    }, function () {});
+  }
+
+  // The page's three files are kept by a service worker, so a reload works offline.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function () { /* runs without it */ });
+  }
+
   // The program may start once this page holds drive C: and has read it.
   function begin(done) {
+    registerWorker();
     claim().then(function () {
       mountDrive(function () {
+        askToPersist();
         running = true;
         document.body.dataset.state = 'running';
         el.canvas.focus({ preventScroll: true });
@@ -955,6 +1092,7 @@ var KeltaPage = (function () {
     },
     layout: function () { return Object.assign({}, display, { frame: null, frameContext: null, up: null, upContext: null }); },
     files: function () { return listFiles(ROOT, []).map(dosName); },
+    dosFiles: dosFiles,
     settled: function () {
       return new Promise(function (resolve) {
         if (settled()) resolve();

@@ -30,6 +30,7 @@ static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
 constexpr uint32_t kMaxRefusals = 1000;
+constexpr unsigned kNoInterpreterNoteMs = 1200;
 
 } // namespace
 
@@ -202,7 +203,9 @@ void WebBackend::WriteText(std::string_view line) {
 void WebBackend::RunProgram(const std::string& /*host_path*/) {
   // No program can be run from a page: the run fails, and the caller restores the editor as
   // it does whenever the interpreter cannot be started.
-  WriteText("There is no command interpreter in the browser.");
+  WriteText("There is no command interpreter in a browser.");
+  // Long enough to be read before the editor comes back; input meanwhile waits its turn.
+  emscripten_sleep(kNoInterpreterNoteMs);
 }
 
 void WebBackend::WaitForRestart(int exit_code) {
