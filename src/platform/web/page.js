@@ -309,9 +309,13 @@ var KeltaPage = (function () {
   }
 
   function setUpCanvas() {
-    el.canvas.width = display.width;
-    el.canvas.height = display.height;
-    if (display.fitting) {
+    el.canvas.width = display.fitting ? display.width : WIDTH;
+    el.canvas.height = display.fitting ? display.height : HEIGHT;
+    if (!display.fitting) {
+      context.putImageData(image, 0, 0);
+      return;
+    }
+    {
       const k = Math.max(1, Math.ceil(display.width / WIDTH));
       if (display.up.width !== WIDTH * k) {
         display.up.width = WIDTH * k;
@@ -320,16 +324,10 @@ var KeltaPage = (function () {
       }
     }
     display.frameContext.putImageData(image, 0, 0);
-    draw(0, 0, WIDTH, HEIGHT);
+    draw();
   }
 
-  function draw(x, y, width, height) {
-    if (!display.fitting) {
-      const s = display.scale;
-      context.imageSmoothingEnabled = false;
-      context.drawImage(display.frame, x, y, width, height, x * s, y * s, width * s, height * s);
-      return;
-    }
+  function draw() {
     if (!display.pending) display.pending = window.requestAnimationFrame(drawFitted);
   }
 
@@ -386,13 +384,20 @@ var KeltaPage = (function () {
   }
 
   function redraw(x, y, width, height) {
+    if (!display.fitting) {
+      context.putImageData(image, 0, 0, x, y, width, height);
+      return;
+    }
     display.frameContext.putImageData(image, 0, 0, x, y, width, height);
-    draw(x, y, width, height);
+    draw();
   }
 
   // The whole frame is kept; only the rectangle that changed is drawn again.
   function present(rgba, x, y, width, height) {
-    image.data.set(rgba);
+    for (let row = y; row < y + height; ++row) {
+      const from = (row * WIDTH + x) * 4;
+      image.data.set(rgba.subarray(from, from + width * 4), from);
+    }
     redraw(x, y, width, height);
   }
 
@@ -961,7 +966,9 @@ var KeltaPage = (function () {
       overlayButton: byId('overlay-button'), fit: byId('fit'), fullscreen: byId('fullscreen'),
     };
     if (!el.canvas) return;
-    context = el.canvas.getContext('2d', { alpha: false });
+    // Desynchronized: the canvas goes to the display without the page's own compositing
+    // pass, about half the renderer's cost while the intro animates.
+    context = el.canvas.getContext('2d', { alpha: false, desynchronized: true });
     image = context.createImageData(WIDTH, HEIGHT);
     for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
     display.frame = document.createElement('canvas');
@@ -1084,6 +1091,7 @@ var KeltaPage = (function () {
     // how it is fitted, the files of drive C: and a promise that storage is in step.
     framePixels: function (x, y, width, height) {
       const out = new Uint8Array(width * height * 4);
+      if (!image) return out; // not started yet: black
       for (let row = 0; row < height; ++row) {
         const from = ((y + row) * WIDTH + x) * 4;
         out.set(image.data.subarray(from, from + width * 4), row * width * 4);

@@ -69,7 +69,8 @@ void WebBackend::CloseDisplay() {
 void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed) {
   if (changed.empty()) return;
   uint8_t* out = rgba_.data();
-  int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
+  // Each rectangle goes to the canvas alone: two small changes far apart (the intro's moving
+  // pictures) would otherwise be drawn as the whole band between them.
   for (const ScreenRect& rect : changed) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       for (int x = rect.x; x < rect.x + rect.width; ++x) {
@@ -80,12 +81,8 @@ void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
         out[4 * i + 2] = static_cast<uint8_t>(pixel);
       }
     }
-    left = std::min(left, rect.x);
-    top = std::min(top, rect.y);
-    right = std::max(right, rect.x + rect.width);
-    bottom = std::max(bottom, rect.y + rect.height);
+    kelta_page_present(out, rect.x, rect.y, rect.width, rect.height);
   }
-  kelta_page_present(out, left, top, right - left, bottom - top);
   presented_since_wait_ = true;
 }
 
