@@ -604,6 +604,12 @@ step('a second tab waits its turn, takes over, and the saves of both tabs are ke
   const tabB = await openTab('tab B');
   await overlaySays(tabB, 'Kelta is open in another tab');
   assert.equal(await tabB.evaluate(() => document.body.dataset.state), 'busy');
+  // The waiting tab changes nothing on drive C:.
+  await tabB.setInputFiles('#upload', { name: 'sneak.ico', mimeType: 'image/x-icon',
+                                        buffer: Buffer.from([0, 0, 1, 0]) });
+  await tabB.waitForFunction(() =>
+    document.getElementById('status').textContent.includes('in use by Kelta in another tab'));
+  assert.ok(!(await storedPaths(tabB)).includes('/kelta/sneak.ico'));
   // Tab A has a change: taking over closes it as the window's close button would, with
   // the question about saving, answered there.
   await chooseColor(screen, 'F5', RED);

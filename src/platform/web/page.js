@@ -620,10 +620,12 @@ var KeltaPage = (function () {
       FS.mount(IDBFS, {}, ROOT);
     } catch (err) {
       setStatus(NO_STORAGE);
+      storage.mounted = true; // a drive in memory only
       done();
       return;
     }
     FS.syncfs(true, function (err) {
+      storage.mounted = true;
       if (err) {
         setStatus(NO_STORAGE);
       } else {
@@ -658,13 +660,14 @@ var KeltaPage = (function () {
   // Kelta. Another tab may ask for it: the holder then closes Kelta as if its window were
   // closed (asking about unsaved changes) and lets go once its last write is stored.
   const LOCK = 'kelta-drive-c';
-  const lock = { release: null, takeOver: false, closer: null };
+  const lock = { held: false, release: null, takeOver: false, closer: null };
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kelta') : null;
 
   function acquire(options) {
     return new Promise(function (resolve) {
       if (!navigator.locks) {
-        resolve(true); // nothing to coordinate with: run as before
+        lock.held = true; // nothing to coordinate with: run as before
+        resolve(true);
         return;
       }
       navigator.locks.request(LOCK, options, function (held) {
@@ -672,6 +675,7 @@ var KeltaPage = (function () {
           resolve(false);
           return undefined;
         }
+        lock.held = true;
         resolve(true);
         return new Promise(function (release) { lock.release = release; });
       }).catch(function () { resolve(false); });
@@ -682,6 +686,7 @@ var KeltaPage = (function () {
     if (!lock.release) return;
     const release = lock.release;
     lock.release = null;
+    lock.held = false;
     KeltaPage.settled().then(release);
   }
 
@@ -832,6 +837,7 @@ var KeltaPage = (function () {
   }
 
   function deleteFile(file) {
+    if (!mayChangeDrive()) return;
     const shown = file.dos + (file.long ? ' (' + file.long + ')' : '');
     if (!window.confirm('Delete ' + shown + ' from drive C:? This cannot be undone.')) return;
     try {
@@ -874,7 +880,15 @@ var KeltaPage = (function () {
     return { bytes: bytes, converted: false };
   }
 
+  // Drive C: belongs to the tab that runs Kelta; elsewhere the page only looks.
+  function mayChangeDrive() {
+    if (lock.held && storage.mounted) return true;
+    note('Drive C: is in use by Kelta in another tab: change it there, or use Kelta here.');
+    return false;
+  }
+
   async function upload(fileList) {
+    if (!mayChangeDrive()) return;
     const dir = UTF8ToString(Module._kelta_web_upload_dir());
     const done = [];
     for (const file of Array.from(fileList)) {
