@@ -256,12 +256,12 @@ var KeltaPage = (function () {
 
   // ---- Display ----
 
-  // The canvas is placed and sized in whole device pixels, and holds one pixel for each of
-  // them: the page scales the PC's screen itself, so every screen pixel is the same number
-  // of device pixels wide at any device pixel ratio, whatever the browser's own scaling
-  // would round. With "Fit" chosen and no whole scale filling the window, the picture is
-  // scaled up by the next whole number and then down smoothly to the space (sharp
-  // bilinear), so no column is a whole device pixel wider than another.
+  // The canvas is placed and sized in whole device pixels (at positions the browser's
+  // layout holds exactly) and shown a whole number of device pixels per screen pixel, so
+  // every screen pixel is the same width at any device pixel ratio. With "Fit" chosen and
+  // no whole scale filling the window, the canvas holds a pixel for each device pixel: the
+  // picture is scaled up by the next whole number and then down smoothly to the space
+  // (sharp bilinear), so no column is a whole device pixel wider than another.
   const display = { fit: false, fitting: false, ratio: 1, scale: 1, width: 0, height: 0,
                     frame: null, frameContext: null, up: null, upContext: null, pending: 0 };
   const FIT_KEY = 'kelta-fit';
