@@ -6,7 +6,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_SECONDS ?= 60
 SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 JOBS ?= $(shell nproc)
-# The browser build: objects in WEB_BUILD, the page in web/, served on 127.0.0.1:WEB_PORT.
+# The browser build: emcmake over the same CMakeLists.txt in WEB_BUILD, the page in web/,
+# served on 127.0.0.1:WEB_PORT.
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 # make install: into DESTDIR (empty: the machine itself) under PREFIX.
@@ -47,9 +48,12 @@ fuzz: asan
 	  bash tests/fuzz/run.sh $$target $(FUZZ_SECONDS) keep || exit 1; \
 	done
 
+# The font tables and the picture generator come from the native build.
 web: configure
 	cmake --build $(BUILD) -j $(JOBS) --target kelta_core picturegen
-	bash tools/build-web.sh $(BUILD) web $(WEB_BUILD)
+	emcmake cmake -S . -B $(WEB_BUILD) -DKELTA_NATIVE_BUILD=$(abspath $(BUILD)) \
+	  -DKELTA_WEB_DIR=$(abspath web) -DKELTA_WERROR=ON
+	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 serve: web
 	node tools/serve-web.js web $(WEB_PORT)

@@ -1,12 +1,17 @@
 #!/usr/bin/env node
 // Serves the browser build of Kelta on 127.0.0.1 only: a plain static server that knows the
-// .wasm type and never answers for a path outside its directory.
+// .wasm type and answers only for regular files whose real path (symlinks followed) lies
+// inside its directory. A bad request gets a 400 or 404; nothing a client sends ends the
+// server. Responses carry an ETag (a reload revalidates instead of refetching) and are
+// gzipped when the client accepts it.
 // Usage: node tools/serve-web.js [DIR] [PORT]   (PORT 0 picks a free one; default 8080)
 'use strict';
 
+const crypto = require('crypto');
 const http = require('http');
 const fs = require('fs');
 const path = require('path');
+const zlib = require('zlib');
 
 const root = path.resolve(process.argv[2] || path.join(__dirname, '..', 'web'));
 const port = Number(process.argv[3] === undefined ? 8080 : process.argv[3]);
@@ -18,46 +23,134 @@ const TYPES = {
   '.png': 'image/png',
   '.ico': 'image/x-icon',
 };
+const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.css']);
+const MAX_CACHED_BYTES = 16 << 20; // bigger files are streamed as they are
 
 if (!fs.existsSync(path.join(root, 'index.html'))) {
   console.error(`${root} has no index.html: run \`make web\` first`);
   process.exit(1);
 }
+const realRoot = fs.realpathSync(root);
 
-const server = http.createServer((request, response) => {
+// The bytes, tag and gzipped bytes of a file, kept while its size and time are unchanged.
+const cache = new Map();
+
+function loadEntry(file, stat) {
+  const key = `${stat.size}-${stat.mtimeMs}`;
+  const known = cache.get(file);
+  if (known && known.key === key) return known;
+  const bytes = fs.readFileSync(file);
+  const entry = {
+    key,
+    bytes,
+    etag: '"' + crypto.createHash('sha256').update(bytes).digest('base64url').slice(0, 22) + '"',
+    gzipped: COMPRESSIBLE.has(path.extname(file)) ? zlib.gzipSync(bytes, { level: 9 }) : null,
+  };
+  cache.set(file, entry);
+  return entry;
+}
+
+function fail(response, status, text) {
+  if (response.headersSent) {
+    response.destroy();
+    return;
+  }
+  response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' }).end(text + '\n');
+}
+
+// The served file for a request target, or null: only the path of an origin-form target,
+// decoded once, with no NUL byte and nothing that leaves the directory.
+function fileFor(target) {
+  if (!target.startsWith('/') || target.startsWith('//')) return null;
+  const raw = target.split('?')[0].split('#')[0];
+  let name;
+  try {
+    name = decodeURIComponent(raw);
+  } catch (err) {
+    return null;
+  }
+  if (name.includes('\0') || name.includes('\\')) return null;
+  if (name.split('/').some((part) => part === '..')) return null;
+  if (name.endsWith('/')) name += 'index.html';
+  const file = path.resolve(root, '.' + name);
+  if (!file.startsWith(root + path.sep)) return null;
+  return file;
+}
+
+function inside(real) {
+  return real.startsWith(realRoot + path.sep);
+}
+
+async function answer(request, response) {
   if (request.method !== 'GET' && request.method !== 'HEAD') {
     response.writeHead(405, { Allow: 'GET, HEAD' }).end();
     return;
   }
-  let name;
+  const file = fileFor(request.url || '');
+  if (!file) {
+    fail(response, 400, 'Bad request');
+    return;
+  }
+  let real;
+  let stat;
   try {
-    name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    real = await fs.promises.realpath(file);
+    stat = await fs.promises.stat(real);
   } catch (err) {
-    response.writeHead(400).end();
+    fail(response, 404, 'Not found');
     return;
   }
-  if (name.endsWith('/')) name += 'index.html';
-  const file = path.resolve(root, '.' + name);
-  if (file !== root && !file.startsWith(root + path.sep)) {
-    response.writeHead(404).end();
+  if (!inside(real) || !stat.isFile()) {
+    fail(response, 404, 'Not found');
     return;
   }
-  fs.stat(file, (err, stat) => {
-    if (err || !stat.isFile()) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('Not found\n');
-      return;
-    }
-    response.writeHead(200, {
-      'Content-Type': TYPES[path.extname(file)] || 'application/octet-stream',
-      'Content-Length': stat.size,
-      'Cache-Control': 'no-cache', // a rebuilt program is picked up at the next load
-    });
+  const headers = {
+    'Content-Type': TYPES[path.extname(real)] || 'application/octet-stream',
+    // Kept, but checked with the server on every load: a rebuilt program is picked up at once.
+    'Cache-Control': 'no-cache',
+    'X-Content-Type-Options': 'nosniff',
+  };
+  if (stat.size > MAX_CACHED_BYTES) {
+    headers['Content-Length'] = stat.size;
+    response.writeHead(200, headers);
     if (request.method === 'HEAD') {
       response.end();
       return;
     }
-    fs.createReadStream(file).pipe(response);
+    const stream = fs.createReadStream(real);
+    stream.on('error', () => response.destroy());
+    stream.pipe(response);
+    return;
+  }
+  const entry = loadEntry(real, stat);
+  headers.ETag = entry.etag;
+  if (entry.gzipped) headers.Vary = 'Accept-Encoding';
+  const tags = String(request.headers['if-none-match'] || '').split(',').map((t) => t.trim());
+  if (tags.includes(entry.etag) || tags.includes('W/' + entry.etag)) {
+    response.writeHead(304, headers).end();
+    return;
+  }
+  let body = entry.bytes;
+  if (entry.gzipped && /\bgzip\b/.test(String(request.headers['accept-encoding'] || ''))) {
+    body = entry.gzipped;
+    headers['Content-Encoding'] = 'gzip';
+  }
+  headers['Content-Length'] = body.length;
+  response.writeHead(200, headers);
+  response.end(request.method === 'HEAD' ? undefined : body);
+}
+
+const server = http.createServer((request, response) => {
+  response.on('error', () => {}); // a client gone mid-answer
+  answer(request, response).catch((err) => {
+    console.error(`serve-web: ${request.method} ${JSON.stringify(request.url)}: ${err.message}`);
+    fail(response, 500, 'Server error');
   });
+});
+// A request the HTTP parser rejects (a raw NUL, a broken header) ends that connection only.
+server.on('clientError', (err, socket) => {
+  if (socket.writable) socket.end('HTTP/1.1 400 Bad Request\r\nConnection: close\r\n\r\n');
+  else socket.destroy();
 });
 
 server.listen(port, '127.0.0.1', () => {

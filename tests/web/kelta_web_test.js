@@ -9,7 +9,9 @@
 const assert = require('assert/strict');
 const fs = require('fs');
 const path = require('path');
-const { findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same } =
+const os = require('os');
+const zlib = require('zlib');
+const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same } =
   require('./lib');
 
 const WHITE = [255, 255, 255];
@@ -64,6 +66,37 @@ async function expectCell(screen, c, r, color, what) {
   await screen.waitFor(`${what}: cell (${c}, ${r}) in ${color}`, () => cellIs(screen, c, r, color));
 }
 
+// S, the name typed into the name field, Enter: the file is on drive C: and stored.
+async function saveAs(screen, name) {
+  await screen.key('s');
+  await waitForSelector(screen);
+  await screen.key('f'); // into the name field
+  // The name field's magenta text cursor: the field is being edited.
+  const magenta = await screen.pixel(...swatchPoint(5));
+  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
+  await screen.type(name.toLowerCase());
+  await screen.key('Enter');
+  const file = `C:\\${name}.ICO`;
+  await screen.waitFor(`${file} on drive C:`, async () =>
+    (await screen.page.evaluate(() => window.kelta.files())).includes(file));
+  await screen.page.evaluate(() => window.kelta.settled());
+}
+
+// The paths kept in the browser's store for drive C:, read straight from IndexedDB.
+function storedPaths(p) {
+  return p.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => {
+        open.result.close();
+        resolve(keys.result.map(String).sort());
+      };
+    };
+  }));
+}
+
 const RECT = { c1: 10, r1: 12, c2: 16, r2: 18 };
 
 async function expectPicture(screen, red, blue, what) {
@@ -79,28 +112,232 @@ async function expectPicture(screen, red, blue, what) {
 }
 
 const steps = [];
+const errors = []; // errors thrown on any page
 const step = (name, run) => steps.push({ name, run });
 
 let page;
 let screen;
+let server;
+let webDir;
 const textLines = []; // what the program wrote on its text screen
 let red;
 let blue;
+
+step('the page server refuses paths outside its folder and goes on answering', async () => {
+  const outside = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-outside-'));
+  fs.writeFileSync(path.join(outside, 'secret.txt'), 'secret\n');
+  const links = [['out-file', path.join(outside, 'secret.txt')], ['out-dir', outside]];
+  for (const [name, to] of links) fs.symlinkSync(to, path.join(webDir, name));
+  try {
+    const nasty = [
+      '/%00', '/index.html%00.js', '/\0', '/%2e%2e/%2e%2e/etc/passwd', '/..%2f..%2fetc/passwd',
+      '/%2e%2e%2f%2e%2e%2fetc%2fpasswd', '/%252e%252e%252fetc%252fpasswd', '/../../etc/passwd',
+      '/..\\..\\etc\\passwd', '/%5c..%5c..%5cetc%5cpasswd', '//etc/passwd', '/%2fetc%2fpasswd',
+      'http://127.0.0.1/../../etc/passwd', '/etc/passwd', '/%e0%a4%a', '/out-file',
+      '/out-dir/secret.txt', '/out-dir/', '*',
+    ];
+    for (const target of nasty) {
+      const status = await rawStatus(server.port, target);
+      assert.ok(status === 400 || status === 404, `${JSON.stringify(target)} answered ${status}`);
+      assert.equal(server.process.exitCode, null, `the server is still running after ${target}`);
+    }
+  } finally {
+    for (const [name] of links) fs.rmSync(path.join(webDir, name), { force: true });
+    fs.rmSync(outside, { recursive: true, force: true });
+  }
+  assert.equal(await rawStatus(server.port, '/'), 200);
+  // A known copy is revalidated, not fetched again; the program goes gzipped when it can be.
+  const first = await fetch(server.url + 'kelta.wasm', { headers: { 'Accept-Encoding': 'gzip' } });
+  assert.equal(first.status, 200);
+  const etag = first.headers.get('etag');
+  assert.ok(etag, 'an ETag');
+  assert.equal(first.headers.get('cache-control'), 'no-cache');
+  const plain = fs.readFileSync(path.join(webDir, 'kelta.wasm'));
+  assert.deepEqual(Buffer.from(await first.arrayBuffer()), plain);
+  assert.equal(await rawStatus(server.port, '/kelta.wasm', `If-None-Match: ${etag}\r\n`), 304);
+  const zipped = await new Promise((resolve) => {
+    require('http').get(server.url + 'kelta.wasm', { headers: { 'Accept-Encoding': 'gzip' } },
+                        (res) => {
+                          const chunks = [];
+                          res.on('data', (c) => chunks.push(c));
+                          res.on('end', () => resolve({ res, body: Buffer.concat(chunks) }));
+                        });
+  });
+  assert.equal(zipped.res.headers['content-encoding'], 'gzip');
+  assert.ok(zipped.body.length < plain.length / 2);
+  assert.deepEqual(zlib.gunzipSync(zipped.body), plain);
+});
+
+step('a start that fails says what failed, and Retry starts Kelta', async () => {
+  for (const file of ['kelta.wasm', 'kelta.js']) {
+    // On the context, so that the service worker's fetches fail too.
+    await page.context().route('**/' + file, (route) => route.fulfill({ status: 404, body: 'Not found' }));
+    await page.goto(server.url);
+    await page.waitForSelector('body[data-state="failed"]');
+    const text = await page.textContent('#overlay-text');
+    assert.match(text, new RegExp(`could not start: ${file.replace('.', '\\.')} could not be loaded`));
+    assert.equal(await page.textContent('#overlay-button'), 'Retry');
+    await page.context().unroute('**/' + file);
+    // The runtime throws its abort on as well; that one is expected here.
+    for (let i = errors.length - 1; i >= 0; --i) {
+      if (errors[i].includes('fetching of the wasm failed')) errors.splice(i, 1);
+    }
+    await page.click('#overlay-button');
+    await page.waitForSelector('body[data-state="running"]');
+  }
+});
 
 step('the intro, then a key starts the editor', async () => {
   await page.waitForSelector('body[data-state="running"]');
   await startEditor(screen);
 });
 
-step('the canvas is shown at a whole scale without smoothing', async () => {
-  const box = await screen.box();
-  const ratio = await page.evaluate(() => window.devicePixelRatio);
-  const scale = box.width * ratio / 640;
-  assert.equal(scale, Math.round(scale), `scale ${scale}`);
-  assert.equal(box.height * ratio / 480, scale);
-  assert.ok(scale >= 2, 'a 1400 x 1100 window holds the screen twice over');
+// The window at a size and device pixel ratio, as a screenshot in device pixels.
+// (Chromium's emulation of a new ratio alone does not tell the page, as a real zoom or a move
+// to another screen does; a size that changes with it does.)
+async function emulate(cdp, width, height, ratio) {
+  for (const w of [width - 1, width]) {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: w, height, deviceScaleFactor: ratio, mobile: false });
+  }
+  await page.waitForFunction(([w, r]) => window.devicePixelRatio === r &&
+                                         document.documentElement.clientWidth === w &&
+                                         window.kelta.layout().ratio === r, [width, ratio]);
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+async function deviceShot(cdp) {
+  const shot = await cdp.send('Page.captureScreenshot', { format: 'png' });
+  return decodePng(Buffer.from(shot.data, 'base64'));
+}
+
+// Every device pixel of the canvas shows the screen pixel it should, each screen pixel a
+// square of `scale` device pixels starting on a whole device pixel.
+async function checkPixelTrue(cdp, what) {
+  const { left, top, width, height, ratio } = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio };
+  });
+  const scale = Math.round(width * ratio / 640);
+  for (const [name, value] of [['left', left * ratio], ['top', top * ratio],
+                               ['width', width * ratio / scale], ['height', height * ratio / scale]]) {
+    assert.ok(Math.abs(value - Math.round(value)) < 0.02, `${what}: ${name} ${value} in device pixels`);
+  }
+  assert.equal(Math.round(width * ratio), 640 * scale, `${what}: width ${width * ratio}`);
+  const shot = await deviceShot(cdp);
+  const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
+  const x0 = Math.round(left * ratio);
+  const y0 = Math.round(top * ratio);
+  let wrong = 0;
+  let first = '';
+  for (let y = 0; y < 480 * scale; ++y) {
+    for (let x = 0; x < 640 * scale; ++x) {
+      const s = ((y0 + y) * shot.width + x0 + x) * shot.channels;
+      const f = (Math.floor(y / scale) * 640 + Math.floor(x / scale)) * 4;
+      if (shot.data[s] !== frame[f] || shot.data[s + 1] !== frame[f + 1] ||
+          shot.data[s + 2] !== frame[f + 2]) {
+        if (!wrong++) {
+          first = `device pixel (${x}, ${y}) of the canvas: ${[...shot.data.subarray(s, s + 3)]}` +
+                  ` for ${[...frame.subarray(f, f + 3)]}`;
+        }
+      }
+    }
+  }
+  assert.equal(wrong, 0, `${what}: ${wrong} device pixels differ from the screen, first ${first}`);
+  return scale;
+}
+
+step('the canvas is pixel-true at every device pixel ratio, refitted as the ratio changes', async () => {
   const rendering = await page.$eval('#screen', (el) => getComputedStyle(el).imageRendering);
   assert.equal(rendering, 'pixelated');
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    const table = [[1400, 1100, 1, 2], [1400, 1100, 1.25, 2], [1400, 1100, 1.5, 3],
+                   [1400, 1100, 1.75, 3], [1400, 1100, 2, 4], [1366, 768, 1.5, 2],
+                   [1707, 960, 1.125, 2], [1280, 1024, 1.75, 3], [1280, 720, 1, 1]];
+    for (const [width, height, ratio, scale] of table) {
+      await emulate(cdp, width, height, ratio);
+      const what = `${width} x ${height} at ratio ${ratio}`;
+      assert.equal(await checkPixelTrue(cdp, what), scale, `${what}: scale`);
+    }
+  } finally {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await cdp.detach();
+  }
+});
+
+step('Fit fills a window no whole scale fills, stays sharp, and is remembered', async () => {
+  const cdp = await page.context().newCDPSession(page);
+  try {
+    await emulate(cdp, 1280, 720, 1);
+    assert.equal(await page.evaluate(() => document.body.dataset.fit), 'whole', 'Fit is off at first');
+    await page.click('#fit');
+    await page.waitForFunction(() => document.body.dataset.fit === 'smooth');
+    await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+    const box = await screen.box();
+    const room = await page.evaluate(() => ({ width: document.documentElement.clientWidth - 16,
+                                              height: innerHeight - document.getElementById('controls').offsetHeight - 16 }));
+    assert.ok(box.width > 640, `wider than 640: ${box.width}`);
+    assert.ok(box.width >= room.width - 1 || box.height >= room.height - 1,
+              `fills ${room.width} x ${room.height}: ${box.width} x ${box.height}`);
+    // Each device pixel is a blend of the screen pixels around the one under its middle.
+    const shot = await deviceShot(cdp);
+    const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
+    const f = box.width / 640;
+    let outside = 0;
+    let exact = 0;
+    for (let y = 0; y < Math.floor(box.height); ++y) {
+      for (let x = 0; x < Math.floor(box.width); ++x) {
+        const sx = Math.min(639, Math.floor((x + 0.5) / f));
+        const sy = Math.min(479, Math.floor((y + 0.5) / f));
+        const at = ((Math.round(box.y) + y) * shot.width + Math.round(box.x) + x) * shot.channels;
+        for (let c = 0; c < 3; ++c) {
+          let lo = 255;
+          let hi = 0;
+          for (let dy = -1; dy <= 1; ++dy) {
+            for (let dx = -1; dx <= 1; ++dx) {
+              const v = frame[((Math.max(0, Math.min(479, sy + dy)) * 640) +
+                               Math.max(0, Math.min(639, sx + dx))) * 4 + c];
+              lo = Math.min(lo, v);
+              hi = Math.max(hi, v);
+            }
+          }
+          if (shot.data[at + c] < lo - 1 || shot.data[at + c] > hi + 1) ++outside;
+        }
+        const e = (sy * 640 + sx) * 4;
+        if (shot.data[at] === frame[e] && shot.data[at + 1] === frame[e + 1] &&
+            shot.data[at + 2] === frame[e + 2]) {
+          ++exact;
+        }
+      }
+    }
+    assert.equal(outside, 0, 'every device pixel blends only its neighbours');
+    // Sharp: most device pixels show one screen pixel's own colour, as plain smoothing
+    // would not.
+    const share = exact / (Math.floor(box.width) * Math.floor(box.height));
+    assert.ok(share > 0.75, `${(100 * share).toFixed(1)}% of the device pixels are exact`);
+    await page.reload();
+    await page.waitForSelector('body[data-state="running"]');
+    assert.equal(await page.evaluate(() => document.body.dataset.fit), 'smooth', 'Fit is remembered');
+    assert.ok(await page.isChecked('#fit'));
+    await page.click('#fit');
+    await page.waitForFunction(() => document.body.dataset.fit === 'whole');
+    await startEditor(screen);
+  } finally {
+    await cdp.send('Emulation.setDeviceMetricsOverride',
+                   { width: 1400, height: 1100, deviceScaleFactor: 1, mobile: false });
+    await cdp.detach();
+  }
+});
+
+step('the full-screen button fills the screen and leaves it again', async () => {
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement !== null &&
+    document.getElementById('fullscreen').textContent === 'Leave full screen');
+  await page.click('#fullscreen');
+  await page.waitForFunction(() => document.fullscreenElement === null &&
+    document.getElementById('fullscreen').textContent === 'Full screen');
 });
 
 step('keys Kelta uses and the context menu are kept from the browser', async () => {
@@ -109,12 +346,33 @@ step('keys Kelta uses and the context menu are kept from the browser', async () 
     window.addEventListener('keydown', (e) => window.defaults.push([e.code, e.defaultPrevented]));
     window.addEventListener('contextmenu', (e) => window.defaults.push(['menu', e.defaultPrevented]));
   });
-  for (const key of ['Tab', 'Space', 'ArrowDown', 'Backspace', 'F12']) await screen.key(key);
+  for (const key of ['Tab', 'Space', 'ArrowDown', 'Backspace', 'F11']) await screen.key(key);
   await screen.click(250, 470, 'right'); // on the hatching below the canvas: no command
   assert.deepEqual(await page.evaluate(() => window.defaults), [
-    ['Tab', true], ['Space', true], ['ArrowDown', true], ['Backspace', true], ['F12', false],
+    ['Tab', true], ['Space', true], ['ArrowDown', true], ['Backspace', true], ['F11', false],
     ['menu', true],
   ]);
+});
+
+step('F12 moves the keys to the page\'s buttons and back; the page says what to do', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.id);
+  assert.equal(await focused(), 'screen');
+  await screen.key('F12');
+  assert.equal(await focused(), 'upload-button');
+  await page.keyboard.press('Tab'); // the browser's Tab among the buttons now
+  assert.equal(await focused(), 'fit');
+  await screen.key('F12');
+  assert.equal(await focused(), 'screen');
+  assert.match(await page.textContent('#guide'), /Any key starts.*F or a click on the name field types a\s+name.*Esc quits/s);
+  assert.match(await page.getAttribute('meta[name="description"]', 'content'), /icon/);
+  assert.equal(await page.getAttribute('#status', 'role'), 'status');
+  assert.equal(await page.getAttribute('#status', 'aria-live'), 'polite');
+  assert.equal(await page.locator('role=application[name="Kelta icon editor screen"]').count(), 1);
+  // Storage the browser may clear is said so.
+  const persisted = await page.evaluate(() => navigator.storage.persisted());
+  const status = await page.textContent('#status');
+  if (persisted) assert.match(status, /Drive C: is kept in this browser\.$/);
+  else assert.match(status, /may clear it when short of room: Download/);
 });
 
 step('F5 chooses red and clicks paint cells', async () => {
@@ -160,17 +418,7 @@ step('F2 chooses blue and R sets a rectangle with the mouse', async () => {
 });
 
 step('S, a typed name and Enter save the icon on drive C:', async () => {
-  await screen.key('s');
-  await waitForSelector(screen);
-  await screen.key('f'); // into the name field
-  // The name field's magenta text cursor: the field is being edited.
-  const magenta = await screen.pixel(...swatchPoint(5));
-  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
-  await screen.type('webtest');
-  await screen.key('Enter');
-  await screen.waitFor('WEBTEST.ICO on drive C:', async () =>
-    (await page.evaluate(() => window.kelta.files())).includes('C:\\WEBTEST.ICO'));
-  await page.evaluate(() => window.kelta.settled());
+  await saveAs(screen, 'WEBTEST');
   const size = await page.evaluate(() => FS.stat('/kelta/WEBTEST.ICO').size);
   assert.equal(size, 766);
   // The canvas under the dialog comes back.
@@ -211,12 +459,70 @@ step('Upload icon puts a file into the current directory', async () => {
   await page.evaluate(() => window.kelta.settled());
   await screen.waitFor('the keys back with Kelta', () =>
     page.evaluate(() => document.activeElement === document.getElementById('screen')));
+  // The message names the file as Kelta shows it, and stays until the next action.
+  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
+  await page.waitForTimeout(300);
+  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
+  await screen.key('ArrowRight');
+  assert.match(await page.textContent('#status'), /^Drive C: is kept in this browser/);
+});
+
+step('the Download list names files both ways, stays in the window, and deletes with a confirm', async () => {
+  const icon = await page.evaluate(() => Array.from(FS.readFile('/kelta/WEBTEST.ICO')));
+  const names = [];
+  for (let i = 1; i <= 12; ++i) names.push(`spare icon number ${i}.ico`);
+  await page.setInputFiles('#upload', names.map((name) => ({
+    name, mimeType: 'image/x-icon', buffer: Buffer.from(icon) })));
+  await screen.waitFor('the uploaded files', async () =>
+    (await page.evaluate(() => window.kelta.files())).length === 14);
+  await page.evaluate(() => window.kelta.settled());
+  const before = await screen.box();
+  if (!(await page.evaluate(() => document.getElementById('download').open))) {
+    await page.click('#download summary');
+  }
+  const row = page.locator('#downloads li', { hasText: 'my fish.ico' });
+  assert.equal(await row.locator('a').textContent(), 'C:\\MYFISH~1.ICO');
+  assert.equal(await row.locator('.long').textContent(), 'my fish.ico');
+  // Open, the list covers part of the page without moving the canvas or growing the page.
+  assert.deepEqual(await screen.box(), before);
+  const fits = await page.evaluate(() => {
+    const r = document.getElementById('download-panel').getBoundingClientRect();
+    return r.top >= 0 && r.bottom <= innerHeight && r.left >= 0 && r.right <= innerWidth &&
+           document.documentElement.scrollHeight <= innerHeight;
+  });
+  assert.ok(fits, 'the open list lies inside the window');
+  // Delete asks first: No keeps the file, Yes deletes it here and in storage.
+  const spare = page.locator('#downloads li', { hasText: 'spare icon number 1.ico' });
+  page.once('dialog', (dialog) => dialog.dismiss());
+  await spare.locator('button').click();
+  assert.ok((await page.evaluate(() => window.kelta.files())).includes('C:\\spare icon number 1.ico'));
+  for (const name of names) {
+    // The question is answered whatever it says, and checked after, so that a wrong text
+    // fails the step instead of leaving the page waiting on its dialog.
+    let question = '';
+    page.once('dialog', (dialog) => {
+      question = dialog.message();
+      dialog.accept();
+    });
+    await page.locator('#downloads li', { hasText: name }).first().locator('button').click();
+    // The 8.3 alias: SPAREI~1 .. SPAREI~9, then SPARE~10 and on, as VFAT makes them.
+    assert.match(question, new RegExp(`Delete C:\\\\SPAREI?~\\d+\\.ICO \\(${name.replace(/\./g, '\\.')}\\)`));
+  }
+  await page.evaluate(() => window.kelta.settled());
+  assert.deepEqual(await page.evaluate(() => window.kelta.files()), ['C:\\WEBTEST.ICO', 'C:\\my fish.ico']);
+  assert.deepEqual(await storedPaths(page), ['/kelta/WEBTEST.ICO', '/kelta/my fish.ico']);
+  assert.match(await page.textContent('#status'), /^Deleted C:\\SPAREI?~\d+\.ICO/);
+  await page.click('#download summary');
+  await page.click('#screen', { position: { x: 2, y: 2 } });
 });
 
 step('Q finds no command interpreter and the editor comes back', async () => {
   await screen.key('q');
-  await screen.waitFor('the run that fails', async () =>
-    textLines.includes('There is no command interpreter in the browser.'));
+  // The note stays up long enough to be seen (a poll of the page finds it), then goes.
+  await screen.waitFor('the note on the text screen', () => page.evaluate(() => {
+    const text = document.getElementById('text-screen');
+    return !text.hidden && text.textContent.includes('There is no command interpreter in a browser.');
+  }));
   assert.ok(textLines.includes('Type EXIT to return to Kelta...'));
   await page.waitForSelector('#text-screen', { state: 'hidden' });
   await expectPicture(screen, red, blue, 'after Quick DOS');
@@ -231,12 +537,41 @@ step('a tapped key is seen, and a drag that leaves the canvas ends there', async
   const box = await screen.box();
   await page.mouse.move(box.x + box.width / 2, box.y + box.height + 40, { steps: 8 });
   await page.mouse.up(); // outside the canvas
-  await page.waitForTimeout(100);
   await screen.move(...cellPoint(22, 25), 4); // back over the canvas, no button held
-  await page.waitForTimeout(200);
+  // The PC's pointer drawn over the cell: the program has taken in the release and the
+  // move (a move waits until a read has seen the button change before it).
+  const [px, py] = cellPoint(22, 25);
+  const pointerOver = async () => (await screen.colorsIn(px, py, px + 5, py + 5, 1)) >= 2;
+  await screen.waitFor('the pointer over cell (22, 25)', pointerOver);
   await screen.park();
+  await screen.waitFor('the pointer gone from cell (22, 25)', async () => !(await pointerOver()));
   await expectCell(screen, 20, 25, green, 'the drag');
   assert.ok(await cellIs(screen, 22, 25, WHITE), 'no painting once the button is up');
+});
+
+step('a fast drag across 17 cells paints all 17', async () => {
+  const magenta = await chooseColor(screen, 'F6', 5);
+  const row = 28;
+  await screen.move(...cellPoint(4, row));
+  await page.mouse.down();
+  // One move a cell, all sent at once: the browser gathers them into one pointer event of an
+  // animation frame, the rest its coalesced events.
+  const start = await screen.point(...cellPoint(4, row));
+  const end = await screen.point(...cellPoint(20, row));
+  const cdp = await page.context().newCDPSession(page);
+  const moves = [];
+  for (let c = 5; c <= 20; ++c) {
+    const p = await screen.point(...cellPoint(c, row));
+    moves.push(cdp.send('Input.dispatchMouseEvent',
+                        { type: 'mouseMoved', x: p.x, y: p.y, button: 'left', buttons: 1 }));
+  }
+  await Promise.all(moves);
+  await cdp.detach();
+  await page.mouse.move(end.x, end.y);
+  await page.mouse.up();
+  await screen.park();
+  for (let c = 4; c <= 20; ++c) await expectCell(screen, c, row, magenta, 'the fast stroke');
+  assert.ok(start.x < end.x);
 });
 
 step('Esc asks about the changed icon, N ends the program, and it starts again', async () => {
@@ -248,15 +583,111 @@ step('Esc asks about the changed icon, N ends the program, and it starts again',
   await screen.waitFor('the save-changes prompt', async () =>
     same(await screen.pixel(170, 222), await screen.pixel(...swatchPoint(7))));
   await screen.key('n');
-  await page.waitForSelector('#ended:not([hidden])');
-  assert.match(await page.textContent('#ended'), /Kelta has ended/);
-  await page.click('#again');
+  await page.waitForSelector('#overlay:not([hidden])');
+  assert.match(await page.textContent('#overlay'), /Kelta has ended/);
+  await page.click('#overlay-button');
   await page.waitForSelector('body[data-state="running"]');
   await startEditor(screen);
 });
 
+step('after a first load the page reloads without a network', async () => {
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    return registration.active && navigator.serviceWorker.controller !== null;
+  });
+  await page.context().setOffline(true);
+  try {
+    await page.reload();
+    await page.waitForSelector('body[data-state="running"]');
+    await startEditor(screen);
+  } finally {
+    await page.context().setOffline(false);
+  }
+  // The worker keeps this build's files under this build's name.
+  const caches = await page.evaluate(() => caches.keys());
+  assert.equal(caches.length, 1);
+  const build = fs.readFileSync(path.join(webDir, 'sw.js'), 'utf8').match(/BUILD = '([0-9a-f]{16})'/)[1];
+  assert.deepEqual(caches, [`kelta-${build}`]);
+});
+
+// A second page of the same browser: the same drive C: in IndexedDB.
+async function openTab(what) {
+  const tab = await page.context().newPage();
+  tab.on('pageerror', (err) => errors.push(`${what}: ${err.message}`));
+  await tab.goto(server.url);
+  return tab;
+}
+
+async function overlaySays(p, text) {
+  await p.waitForSelector('#overlay:not([hidden])');
+  await p.waitForFunction((t) => document.getElementById('overlay').textContent.includes(t), text);
+}
+
+step('a second tab waits its turn, takes over, and the saves of both tabs are kept', async () => {
+  const tabB = await openTab('tab B');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  assert.equal(await tabB.evaluate(() => document.body.dataset.state), 'busy');
+  // The waiting tab changes nothing on drive C:.
+  await tabB.setInputFiles('#upload', { name: 'sneak.ico', mimeType: 'image/x-icon',
+                                        buffer: Buffer.from([0, 0, 1, 0]) });
+  await tabB.waitForFunction(() =>
+    document.getElementById('status').textContent.includes('in use by Kelta in another tab'));
+  assert.ok(!(await storedPaths(tabB)).includes('/kelta/sneak.ico'));
+  // Tab A has a change: taking over closes it as the window's close button would, with
+  // the question about saving, answered there.
+  await chooseColor(screen, 'F5', RED);
+  await screen.click(...cellPoint(3, 3));
+  await screen.park();
+  await expectCell(screen, 3, 3, red, 'a change in tab A');
+  await tabB.click('#overlay-button');
+  await overlaySays(tabB, 'Waiting for Kelta in the other tab');
+  await screen.waitFor('the save-changes prompt in tab A', async () =>
+    same(await screen.pixel(170, 222), await screen.pixel(...swatchPoint(7))));
+  assert.equal(await tabB.evaluate(() => document.body.dataset.state), 'waiting');
+  await screen.key('n');
+  await overlaySays(page, 'Kelta is open in another tab');
+  const screenB = new Screen(tabB);
+  await tabB.waitForSelector('body[data-state="running"]');
+  await startEditor(screenB);
+  // A file stored behind this page's back, as by a writer that holds no lock: saves here
+  // write only what changed, so it stays.
+  await tabB.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                        contents: FS.readFile('/kelta/WEBTEST.ICO') },
+                                      '/kelta/OTHER.ICO');
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }));
+  await saveAs(screenB, 'FROMB');
+  assert.ok((await storedPaths(tabB)).includes('/kelta/OTHER.ICO'), 'OTHER.ICO is still stored');
+  assert.ok((await tabB.evaluate(() => window.kelta.files())).includes('C:\\OTHER.ICO'),
+            'tab B took in the stored file it did not know');
+  // Back to tab A: it takes over (B's icon is saved, so B closes without a question), reads
+  // drive C: again and starts afresh.
+  await page.click('#overlay-button');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  await page.waitForSelector('body[data-state="running"]');
+  await startEditor(screen);
+  assert.ok((await page.evaluate(() => window.kelta.files())).includes('C:\\FROMB.ICO'));
+  await saveAs(screen, 'FROMA');
+  await tabB.close();
+  // A new tab once A is gone lists every file.
+  await page.close();
+  page = await openTab('tab C');
+  screen = new Screen(page);
+  await page.waitForSelector('body[data-state="running"]');
+  const files = await page.evaluate(() => window.kelta.files());
+  for (const name of ['FROMA', 'FROMB', 'OTHER', 'WEBTEST']) {
+    assert.ok(files.includes(`C:\\${name}.ICO`), `${name}.ICO in ${files}`);
+  }
+});
+
 async function main() {
-  const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
+  webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
   const executable = findChromium();
   if (!executable) {
     console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');
@@ -264,9 +695,8 @@ async function main() {
   }
   const failureShot = path.join(webDir, 'failure.png');
   fs.rmSync(failureShot, { force: true });
-  const server = await serve(webDir);
+  server = await serve(webDir);
   const browser = await launch(executable);
-  const errors = [];
   let passed = 0;
   let failed = 0;
   try {
@@ -300,6 +730,13 @@ async function main() {
   console.log(`${passed} passed, ${failed} failed` + (skipped > 0 ? `, ${skipped} skipped` : ''));
   process.exit(failed ? 1 : 0);
 }
+
+// A throw inside an event handler (a dialog's, say) ends the run at once rather than leaving
+// the page waiting until ctest's timeout.
+process.on('uncaughtException', (err) => {
+  console.error(err);
+  process.exit(1);
+});
 
 main().catch((err) => {
   console.error(err);

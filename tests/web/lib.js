@@ -5,6 +5,7 @@
 
 const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
+const net = require('net');
 const os = require('os');
 const path = require('path');
 const { chromium } = require('./node_modules/playwright-core');
@@ -35,8 +36,28 @@ function serve(dir) {
       output += chunk;
       const match = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(output);
       if (match) {
-        resolve({ url: match[0], stop: () => server.kill('SIGTERM') });
+        resolve({ url: match[0], port: Number(match[1]), process: server,
+                  stop: () => server.kill('SIGTERM') });
       }
+    });
+  });
+}
+
+// The status of one request sent byte for byte as given (no client tidies the target), or
+// 0 when the connection ends without an answer.
+function rawStatus(port, target, headers = '') {
+  return new Promise((resolve) => {
+    const socket = net.connect(port, '127.0.0.1');
+    let reply = '';
+    socket.setTimeout(5000, () => socket.destroy());
+    socket.on('connect', () => socket.write(
+      Buffer.from(`GET ${target} HTTP/1.1\r\nHost: 127.0.0.1\r\n${headers}Connection: close\r\n\r\n`,
+                  'latin1')));
+    socket.on('data', (chunk) => { reply += chunk.toString('latin1'); });
+    socket.on('error', () => {});
+    socket.on('close', () => {
+      const match = /^HTTP\/1\.1 (\d{3})/.exec(reply);
+      resolve(match ? Number(match[1]) : 0);
     });
   });
 }
@@ -81,10 +102,10 @@ class Screen {
     return { x: b.x + (x + 0.5) * b.width / 640, y: b.y + (y + 0.5) * b.height / 480 };
   }
 
+  // Pixels of the PC's screen as the page holds them to show.
   async pixel(x, y) {
     return this.page.evaluate(([px, py]) => {
-      const data = document.getElementById('screen').getContext('2d')
-        .getImageData(px, py, 1, 1).data;
+      const data = window.kelta.framePixels(px, py, 1, 1);
       return [data[0], data[1], data[2]];
     }, [x, y]);
   }
@@ -93,8 +114,7 @@ class Screen {
   // picture or text.
   async colorsIn(x1, y1, x2, y2, step) {
     return this.page.evaluate(([a, b, c, d, s]) => {
-      const data = document.getElementById('screen').getContext('2d')
-        .getImageData(a, b, c - a + 1, d - b + 1).data;
+      const data = window.kelta.framePixels(a, b, c - a + 1, d - b + 1);
       const seen = new Set();
       for (let y = 0; y <= d - b; y += s) {
         for (let x = 0; x <= c - a; x += s) {
@@ -151,6 +171,58 @@ class Screen {
   }
 }
 
+// A PNG as Chromium writes its screenshots (8-bit RGB or RGBA, not interlaced), decoded to
+// { width, height, channels, data }.
+function decodePng(png) {
+  const zlib = require('zlib');
+  let offset = 8;
+  let width = 0;
+  let height = 0;
+  let channels = 0;
+  const parts = [];
+  while (offset < png.length) {
+    const length = png.readUInt32BE(offset);
+    const type = png.toString('latin1', offset + 4, offset + 8);
+    const body = png.subarray(offset + 8, offset + 8 + length);
+    if (type === 'IHDR') {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      if (body[8] !== 8 || body[12] !== 0) throw new Error('an 8-bit, plain PNG was expected');
+      channels = { 2: 3, 6: 4 }[body[9]];
+      if (!channels) throw new Error(`PNG colour type ${body[9]}`);
+    } else if (type === 'IDAT') {
+      parts.push(body);
+    }
+    offset += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(parts));
+  const stride = width * channels;
+  const data = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; ++y) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    const out = y * stride;
+    for (let i = 0; i < stride; ++i) {
+      const a = i >= channels ? data[out + i - channels] : 0;
+      const b = y > 0 ? data[out - stride + i] : 0;
+      const c = y > 0 && i >= channels ? data[out - stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c;
+        const pa = Math.abs(p - a);
+        const pb = Math.abs(p - b);
+        const pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      data[out + i] = v & 255;
+    }
+  }
+  return { width, height, channels, data };
+}
+
 // Canvas cell (c, r): the middle of its interior, and its pixel in the real-size view.
 const cellPoint = (c, r) => [14 * c + 23, 14 * r + 8];
 const realPixel = (c, r) => [572 + c, 55 + r];
@@ -159,4 +231,4 @@ const swatchPoint = (n) => [500 + 30 * (n % 4), 262 + 30 * Math.floor(n / 4)];
 
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
-module.exports = { REPO, findChromium, serve, launch, Screen, cellPoint, realPixel, swatchPoint, same };
+module.exports = { REPO, findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same };

@@ -1,6 +1,7 @@
 // Measures what an idle Kelta tab costs: the CPU time of the page's renderer process (and of
 // all of Chromium's processes) while the editor waits for input, as a share of one core.
-// A measurement, not a test. Usage: node tests/web/measure_idle.js [WEB_DIR] [SECONDS]
+// A measurement, not a test. Usage: node tests/web/measure_idle.js [WEB_DIR] [SECONDS] [editor|intro]
+// (intro: measured while the intro plays and waits for its key, from its first picture).
 'use strict';
 
 const fs = require('fs');
@@ -39,6 +40,7 @@ function chromiumProcesses(profile) {
 async function main() {
   const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
   const seconds = Number(process.argv[3] || 20);
+  const phase = process.argv[4] || 'editor';
   const server = await serve(webDir);
   const browser = await launch(findChromium());
   try {
@@ -46,10 +48,12 @@ async function main() {
     const screen = new Screen(page);
     await page.goto(server.url);
     await screen.waitFor('the intro', async () => (await screen.colorsIn(0, 0, 639, 479, 7)) >= 5);
-    await screen.key('Space');
-    await screen.waitFor('the main screen', async () =>
-      same(await screen.pixel(...cellPoint(10, 10)), [255, 255, 255]));
-    await page.waitForTimeout(2000);
+    if (phase === 'editor') {
+      await screen.key('Space');
+      await screen.waitFor('the main screen', async () =>
+        same(await screen.pixel(...cellPoint(10, 10)), [255, 255, 255]));
+      await page.waitForTimeout(2000);
+    }
     const profile = browser.profile;
     const processes = chromiumProcesses(profile);
     const before = processes.map((p) => cpuTicks(p.pid));
@@ -62,7 +66,7 @@ async function main() {
       total += share;
       console.log(`${p.type.padEnd(10)} pid ${p.pid}: ${(100 * share).toFixed(1)}% of a core`);
     });
-    console.log(`all Chromium processes: ${(100 * total).toFixed(1)}% of a core over ${elapsed.toFixed(1)} s`);
+    console.log(`all Chromium processes (${phase}): ${(100 * total).toFixed(1)}% of a core over ${elapsed.toFixed(1)} s`);
   } finally {
     await browser.close();
     server.stop();

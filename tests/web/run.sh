@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The browser test as ctest runs it: builds Kelta for the browser into the native build dir
-# (its web/ and web-obj/) and drives it in headless Chromium.
+# The browser test as ctest runs it: builds Kelta for the browser with emcmake over the same
+# CMakeLists.txt (into the native build dir's web-build/, taking that build's font tables
+# and picture generator) and drives it in headless Chromium.
 # Usage: tests/web/run.sh NATIVE_BUILD_DIR
 # Exit code 77 means "skipped" (no emscripten or no chromium on this machine).
 set -euo pipefail
 
 native=$(cd "${1:?usage: run.sh NATIVE_BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
 
-if ! command -v em++ >/dev/null; then
-  echo "SKIP: em++ is not installed (tools/setup.sh installs emscripten)"
+if ! command -v em++ >/dev/null || ! command -v emcmake >/dev/null; then
+  echo "SKIP: emscripten is not installed (tools/setup.sh installs it)"
   exit 77
 fi
 if [[ ! -d $here/node_modules/playwright-core ]]; then
@@ -17,5 +19,8 @@ if [[ ! -d $here/node_modules/playwright-core ]]; then
   exit 1
 fi
 
-bash "$here/../../tools/build-web.sh" "$native" "$native/web" "$native/web-obj"
-exec node "$here/kelta_web_test.js" "$native/web"
+web_build=$native/web-build
+emcmake cmake -S "$repo" -B "$web_build" -DKELTA_NATIVE_BUILD="$native" -DKELTA_WERROR=ON \
+  >"$web_build.configure.log" 2>&1 || { cat "$web_build.configure.log" >&2; exit 1; }
+cmake --build "$web_build" -j 8
+exec node "$here/kelta_web_test.js" "$web_build/web"

@@ -44,8 +44,9 @@ var KeltaPage = (function () {
     'MetaLeft', 'MetaRight', 'OSLeft', 'OSRight', 'ContextMenu', 'CapsLock', 'NumLock',
     'ScrollLock', 'PrintScreen',
   ]);
-  // The browser keeps these: full screen and the developer tools.
-  const BROWSER_KEYS = new Set(['F11', 'F12']);
+  // The browser keeps F11 (full screen); F12, which Kelta does not use, moves the keys between
+  // Kelta and the page's buttons (Tab stays Kelta's).
+  const BROWSER_KEYS = new Set(['F11']);
 
   // Code page 437, bytes 128..255, as Unicode code points.
   const CP437_HIGH = [
@@ -150,8 +151,23 @@ var KeltaPage = (function () {
     return ctrlCombo;
   }
 
+  function toggleFocus() {
+    if (el.controls.contains(document.activeElement)) {
+      el.canvas.focus({ preventScroll: true });
+    } else {
+      releaseAll();
+      el.uploadButton.focus();
+    }
+  }
+
   function onKeyDown(e) {
+    if (e.code === 'F12' && !e.ctrlKey && !e.altKey && !e.shiftKey && !e.metaKey) {
+      e.preventDefault();
+      if (!e.repeat) toggleFocus();
+      return;
+    }
     if (!running || isFormControl(e.target) || e.isComposing || e.keyCode === 229) return;
+    nextAction();
     const key = KEYS[e.code];
     if (key) {
       held.set(e.code, key);
@@ -196,6 +212,7 @@ var KeltaPage = (function () {
   // Pointer buttons come in the PC's bit order: 1 left, 2 right, 4 middle.
   function onPointerDown(e) {
     if (!running) return;
+    nextAction();
     e.preventDefault();
     if (document.activeElement && document.activeElement !== el.canvas) {
       document.activeElement.blur();
@@ -213,6 +230,10 @@ var KeltaPage = (function () {
     if (!running) return;
     const over = e.target === el.canvas;
     if (!over && !dragging) return;
+    // The browser hands out one move an animation frame; the positions it saw in between
+    // come with it, and a quick stroke needs every one.
+    const seen = e.getCoalescedEvents ? e.getCoalescedEvents() : [];
+    for (const each of seen) moveTo(screenPoint(each));
     moveTo(screenPoint(e));
     // A second button pressed or released during a drag comes as a move.
     if (dragging) setButtons(e.buttons & 7);
@@ -235,16 +256,109 @@ var KeltaPage = (function () {
 
   // ---- Display ----
 
+  // The canvas is placed and sized in whole device pixels (at positions the browser's
+  // layout holds exactly) and shown a whole number of device pixels per screen pixel, so
+  // every screen pixel is the same width at any device pixel ratio. With "Fit" chosen and
+  // no whole scale filling the window, the canvas holds a pixel for each device pixel: the
+  // picture is scaled up by the next whole number and then down smoothly to the space
+  // (sharp bilinear), so no column is a whole device pixel wider than another.
+  const display = { fit: false, fitting: false, ratio: 1, scale: 1, width: 0, height: 0,
+                    frame: null, frameContext: null, up: null, upContext: null, pending: 0 };
+  const FIT_KEY = 'kelta-fit';
+
+  // A device pixel position near `at` that the browser's layout, which counts in 64ths of
+  // a CSS pixel, holds exactly: a canvas placed between device pixels is drawn smeared.
+  function onLayoutGrid(at, ratio) {
+    const exact = function (d) {
+      const units = d * 64 / ratio;
+      return Math.abs(units - Math.round(units)) < 1e-6;
+    };
+    for (let step = 0; step < 256; ++step) {
+      if (exact(at - step) && at - step >= 0) return at - step;
+      if (exact(at + step)) return at + step;
+    }
+    return at;
+  }
+
   function fitCanvas() {
-    // The largest whole number of device pixels per screen pixel that fits, so every pixel
-    // of the PC's screen is the same size on the display.
     const ratio = window.devicePixelRatio || 1;
-    const spare = el.controls ? el.controls.offsetHeight + 24 : 64;
-    const width = Math.max(0, window.innerWidth - 16) * ratio;
-    const height = Math.max(0, window.innerHeight - spare) * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / WIDTH, height / HEIGHT)));
-    el.stage.style.width = (WIDTH * scale / ratio) + 'px';
-    el.stage.style.height = (HEIGHT * scale / ratio) + 'px';
+    const margin = onLayoutGrid(Math.round(8 * ratio), ratio);
+    const spare = el.controls ? el.controls.offsetHeight + 8 : 64;
+    const pageWidth = Math.floor(document.documentElement.clientWidth * ratio);
+    const roomWidth = Math.max(0, pageWidth - 2 * margin);
+    const roomHeight = Math.max(0, Math.floor((window.innerHeight - spare) * ratio) - margin);
+    const room = Math.min(roomWidth / WIDTH, roomHeight / HEIGHT);
+    const scale = Math.max(1, Math.floor(room));
+    let width = WIDTH * scale;
+    let height = HEIGHT * scale;
+    const fitting = display.fit && room > 0 && Math.abs(room - scale) * WIDTH >= 1;
+    if (fitting) {
+      width = Math.min(roomWidth, Math.floor(roomHeight * WIDTH / HEIGHT));
+      height = Math.round(width * HEIGHT / WIDTH);
+    }
+    const left = onLayoutGrid(Math.max(0, Math.floor((pageWidth - width) / 2)), ratio);
+    el.stage.style.width = (width / ratio) + 'px';
+    el.stage.style.height = (height / ratio) + 'px';
+    el.stage.style.marginLeft = (left / ratio) + 'px';
+    el.stage.style.marginTop = (margin / ratio) + 'px';
+    const changed = fitting !== display.fitting || width !== display.width ||
+                    height !== display.height;
+    Object.assign(display, { ratio, scale, width, height, fitting });
+    document.body.dataset.fit = fitting ? 'smooth' : 'whole';
+    if (changed && context) setUpCanvas();
+  }
+
+  function setUpCanvas() {
+    el.canvas.width = display.fitting ? display.width : WIDTH;
+    el.canvas.height = display.fitting ? display.height : HEIGHT;
+    if (!display.fitting) {
+      context.putImageData(image, 0, 0);
+      return;
+    }
+    {
+      const k = Math.max(1, Math.ceil(display.width / WIDTH));
+      if (display.up.width !== WIDTH * k) {
+        display.up.width = WIDTH * k;
+        display.up.height = HEIGHT * k;
+        display.upContext = display.up.getContext('2d', { alpha: false });
+      }
+    }
+    display.frameContext.putImageData(image, 0, 0);
+    draw();
+  }
+
+  function draw() {
+    if (!display.pending) display.pending = window.requestAnimationFrame(drawFitted);
+  }
+
+  function drawFitted() {
+    display.pending = 0;
+    const up = display.upContext;
+    up.imageSmoothingEnabled = false;
+    up.drawImage(display.frame, 0, 0, display.up.width, display.up.height);
+    context.imageSmoothingEnabled = true;
+    context.imageSmoothingQuality = 'low'; // bilinear
+    context.drawImage(display.up, 0, 0, display.width, display.height);
+  }
+
+  // A change of the device pixel ratio (zoom, another screen) refits as a resize does.
+  function watchRatio() {
+    if (!window.matchMedia) return;
+    const query = window.matchMedia('(resolution: ' + window.devicePixelRatio + 'dppx)');
+    const again = function () {
+      query.removeEventListener('change', again);
+      fitCanvas();
+      watchRatio();
+    };
+    query.addEventListener('change', again);
+  }
+
+  function setFit(on) {
+    display.fit = on;
+    try {
+      window.localStorage.setItem(FIT_KEY, on ? '1' : '0');
+    } catch (err) { /* not kept: the choice lasts while the page is open */ }
+    fitCanvas();
   }
 
   function showText() {
@@ -261,16 +375,30 @@ var KeltaPage = (function () {
 
   function closeDisplay() {
     displayOpen = false;
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    for (let i = 0; i < image.data.length; i += 4) {
+      image.data[i] = image.data[i + 1] = image.data[i + 2] = 0;
+    }
+    redraw(0, 0, WIDTH, HEIGHT);
     showText();
     el.text.hidden = false;
   }
 
+  function redraw(x, y, width, height) {
+    if (!display.fitting) {
+      context.putImageData(image, 0, 0, x, y, width, height);
+      return;
+    }
+    display.frameContext.putImageData(image, 0, 0, x, y, width, height);
+    draw();
+  }
+
   // The whole frame is kept; only the rectangle that changed is drawn again.
   function present(rgba, x, y, width, height) {
-    image.data.set(rgba);
-    context.putImageData(image, 0, 0, x, y, width, height);
+    for (let row = y; row < y + height; ++row) {
+      const from = (row * WIDTH + x) * 4;
+      image.data.set(rgba.subarray(from, from + width * 4), from);
+    }
+    redraw(x, y, width, height);
   }
 
   function writeText(bytes) {
@@ -283,15 +411,124 @@ var KeltaPage = (function () {
 
   // ---- Drive C: in IndexedDB ----
 
+  // Only what changed is written, one path at a time, so files another writer stored stay
+  // whatever this page holds.
   const storage = { available: false, busy: false, again: false, scheduled: false,
-                    settledWaiters: [] };
+                    merging: false, dirty: new Set(), settledWaiters: [] };
+
+  // The status line says how drive C: is kept; a note (an upload, a deletion) stands in its
+  // place until the user's next action.
+  const status = { base: '', note: '' };
+
+  function showStatus() {
+    if (el.status) el.status.textContent = status.note || status.base;
+  }
 
   function setStatus(text) {
-    if (el.status) el.status.textContent = text;
+    status.base = text;
+    showStatus();
+  }
+
+  function note(text) {
+    status.note = text;
+    showStatus();
+  }
+
+  function nextAction() {
+    if (!status.note) return;
+    status.note = '';
+    showStatus();
   }
 
   function settled() {
     return !storage.busy && !storage.scheduled;
+  }
+
+  function exists(path) {
+    try {
+      FS.stat(path);
+      return true;
+    } catch (err) {
+      return false;
+    }
+  }
+
+  function isDir(path) {
+    try {
+      return FS.isDir(FS.stat(path).mode);
+    } catch (err) {
+      return false;
+    }
+  }
+
+  function within(path, top) {
+    return path === top || path.startsWith(top + '/');
+  }
+
+  // A path and, for a directory, everything below it.
+  function localTree(path, out) {
+    if (!exists(path)) return out;
+    out.push(path);
+    if (isDir(path)) {
+      for (const name of FS.readdir(path)) {
+        if (name !== '.' && name !== '..') localTree(path + '/' + name, out);
+      }
+    }
+    return out;
+  }
+
+  // Reads back which paths are stored, then writes the changed paths (with any directory
+  // above them the store lacks), deletes what was removed here, and takes in stored files
+  // this page does not know, all in one transaction.
+  function writeChanges(paths, done) {
+    IDBFS.getDB(ROOT, function (err, db) {
+      if (err) return done(err);
+      let finished = false;
+      const finish = function (e) {
+        if (finished) return;
+        finished = true;
+        done(e);
+      };
+      let tx;
+      try {
+        tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        return finish(e);
+      }
+      tx.oncomplete = function () { finish(null); };
+      tx.onabort = tx.onerror = function () { finish(tx.error || 'the write was cut short'); };
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      const keys = store.getAllKeys();
+      keys.onsuccess = function () {
+        const stored = new Set(keys.result.map(String));
+        const put = new Set();
+        const remove = new Set();
+        for (const path of paths) {
+          for (const local of localTree(path, [])) put.add(local);
+          for (let up = path.slice(0, path.lastIndexOf('/')); up.length > ROOT.length;
+               up = up.slice(0, up.lastIndexOf('/'))) {
+            if (!stored.has(up) && isDir(up)) put.add(up);
+          }
+          for (const key of stored) if (within(key, path) && !exists(key)) remove.add(key);
+        }
+        for (const path of put) {
+          IDBFS.loadLocalEntry(path, function (e, entry) { if (!e) store.put(entry, path); });
+        }
+        for (const key of remove) store.delete(key);
+        const missing = Array.from(stored).filter(function (key) {
+          return !exists(key) && !remove.has(key) && !paths.some(function (p) { return within(key, p); });
+        }).sort();
+        for (const key of missing) {
+          const got = store.get(key);
+          got.onsuccess = function () {
+            if (!got.result || exists(key)) return;
+            storage.merging = true;
+            IDBFS.storeLocalEntry(key, got.result, function () {});
+            storage.merging = false;
+          };
+        }
+      };
+    });
   }
 
   function syncNow() {
@@ -300,16 +537,24 @@ var KeltaPage = (function () {
       storage.again = true;
       return;
     }
+    const paths = Array.from(storage.dirty);
+    storage.dirty.clear();
     storage.busy = true;
-    FS.syncfs(false, function (err) {
+    writeChanges(paths, function (err) {
       storage.busy = false;
-      if (err) setStatus('Could not save to the browser\'s storage: ' + err);
+      if (err) {
+        for (const path of paths) storage.dirty.add(path); // tried again with the next change
+        storage.failed = true;
+        setStatus('Could not save to the browser\'s storage: ' + err);
+      } else if (storage.failed) {
+        storage.failed = false;
+        setStatus('Drive C: is kept in this browser.');
+      }
       if (storage.again) {
         storage.again = false;
         syncNow();
         return;
       }
-      if (!err) setStatus('Drive C: is kept in this browser.');
       refreshDownloads();
       const waiters = storage.settledWaiters.splice(0);
       for (const w of waiters) w();
@@ -319,49 +564,189 @@ var KeltaPage = (function () {
   // Called on every change under drive C:; one sync covers all changes of a program step,
   // since the timer runs only once the program sleeps.
   function changed(path) {
-    if (!storage.available || typeof path !== 'string' || !path.startsWith(ROOT + '/')) return;
+    if (!storage.available || storage.merging || typeof path !== 'string' ||
+        !path.startsWith(ROOT + '/')) {
+      return;
+    }
+    storage.dirty.add(path);
     if (storage.scheduled) return;
     storage.scheduled = true;
     setTimeout(syncNow, 0);
   }
 
   function watchFileSystem() {
-    const wrap = function (name, pathOf) {
+    const wrap = function (name, pathsOf) {
       const original = FS[name];
       FS[name] = function () {
         const result = original.apply(FS, arguments);
-        changed(pathOf.apply(null, arguments));
+        for (const path of pathsOf.apply(null, arguments)) changed(path);
         return result;
       };
     };
     const WRITE_MODES = 3; // O_WRONLY | O_RDWR
-    wrap('close', function (stream) { return stream && (stream.flags & WRITE_MODES) ? stream.path : null; });
-    wrap('rename', function (from, to) { return to; });
-    wrap('unlink', function (path) { return path; });
-    wrap('rmdir', function (path) { return path; });
-    wrap('mkdir', function (path) { return path; });
-    wrap('truncate', function (path) { return typeof path === 'string' ? path : null; });
+    const absolute = function (path) {
+      return typeof path === 'string' ? PATH_FS.resolve(path) : null;
+    };
+    wrap('write', function (stream) { return [stream ? stream.path : null]; });
+    wrap('close', function (stream) {
+      return [stream && (stream.flags & WRITE_MODES) ? stream.path : null];
+    });
+    wrap('rename', function (from, to) { return [absolute(from), absolute(to)]; });
+    wrap('unlink', function (path) { return [absolute(path)]; });
+    wrap('rmdir', function (path) { return [absolute(path)]; });
+    wrap('mkdir', function (path) { return [absolute(path)]; });
+    wrap('truncate', function (path) { return [absolute(path)]; });
   }
 
-  function mountDrive() {
-    FS.mkdir(ROOT);
+  // fsync() reaches IDBFS.syncfs, which would write this page's whole copy over the store:
+  // it writes what changed instead, and answers once that is stored.
+  function syncChangesOnFsync() {
+    const wholeCopy = IDBFS.syncfs;
+    IDBFS.syncfs = function (mount, populate, callback) {
+      if (populate) {
+        wholeCopy(mount, populate, callback);
+        return;
+      }
+      storage.settledWaiters.push(function () { callback(storage.failed ? 'not stored' : null); });
+      syncNow();
+    };
+  }
+
+  const NO_STORAGE = 'The browser\'s storage is not available: files last only while the page is open.';
+
+  function mountDrive(done) {
     try {
+      if (!exists(ROOT)) FS.mkdir(ROOT);
       FS.mount(IDBFS, {}, ROOT);
     } catch (err) {
-      setStatus('The browser\'s storage is not available: files last only while the page is open.');
+      setStatus(NO_STORAGE);
+      storage.mounted = true; // a drive in memory only
+      done();
       return;
     }
-    addRunDependency('kelta-drive');
     FS.syncfs(true, function (err) {
+      storage.mounted = true;
       if (err) {
-        setStatus('The browser\'s storage is not available: files last only while the page is open.');
+        setStatus(NO_STORAGE);
       } else {
         storage.available = true;
         setStatus('Drive C: is kept in this browser.');
+        syncChangesOnFsync();
       }
       watchFileSystem();
       refreshDownloads();
-      removeRunDependency('kelta-drive');
+      done();
+    });
+  }
+
+  // After another tab had drive C: the stored copy is the true one: read it again.
+  function reloadDrive(done) {
+    if (!storage.available) {
+      done();
+      return;
+    }
+    storage.merging = true;
+    FS.syncfs(true, function (err) {
+      storage.merging = false;
+      if (err) setStatus('Could not read the browser\'s storage: ' + err);
+      refreshDownloads();
+      done();
+    });
+  }
+
+  // ---- One Kelta per browser ----
+
+  // Drive C: is one store for every tab of the site, so only the tab holding this lock runs
+  // Kelta. Another tab may ask for it: the holder then closes Kelta as if its window were
+  // closed (asking about unsaved changes) and lets go once its last write is stored.
+  const LOCK = 'kelta-drive-c';
+  const lock = { held: false, release: null, takeOver: false, closer: null };
+  const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kelta') : null;
+
+  function acquire(options) {
+    return new Promise(function (resolve) {
+      if (!navigator.locks) {
+        lock.held = true; // nothing to coordinate with: run as before
+        resolve(true);
+        return;
+      }
+      navigator.locks.request(LOCK, options, function (held) {
+        if (!held) {
+          resolve(false);
+          return undefined;
+        }
+        lock.held = true;
+        resolve(true);
+        return new Promise(function (release) { lock.release = release; });
+      }).catch(function () { resolve(false); });
+    });
+  }
+
+  function letGo() {
+    if (!lock.release) return;
+    const release = lock.release;
+    lock.release = null;
+    lock.held = false;
+    KeltaPage.settled().then(release);
+  }
+
+  // This page waits for the lock; resolves once it holds it.
+  function waitForTurn() {
+    return new Promise(function (resolve) {
+      overlay('Kelta is open in another tab.', 'Use Kelta here', 'busy', function () {
+        if (channel) channel.postMessage('take-over');
+        overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
+                'changes, answer there.', 'Ask again', 'waiting', function () {
+          if (channel) channel.postMessage('take-over');
+        });
+        acquire({}).then(function () {
+          hideOverlay();
+          resolve();
+        });
+      });
+    });
+  }
+
+  function claim() {
+    return acquire({ ifAvailable: true }).then(function (held) {
+      return held ? undefined : waitForTurn();
+    });
+  }
+
+  // Another tab asks for Kelta. Close it as the window's close button would; while the icon
+  // is unchanged no question can be answered by mistake, so the close is repeated until the
+  // program ends (a first Esc may only end the intro or a dialog).
+  function onTakeOver() {
+    if (!lock.release || lock.takeOver) return;
+    if (!running) {
+      if (!restart) return; // still starting: the other tab waits for this one's turn
+      lock.takeOver = true;
+      resumeAfterTakeOver = restart;
+      overlayBusyAfterTakeOver();
+      return;
+    }
+    lock.takeOver = true;
+    setStatus('Another tab asked for Kelta: it closes here.');
+    push(KIND.Close);
+    clearInterval(lock.closer);
+    lock.closer = setInterval(function () {
+      if (!running) {
+        clearInterval(lock.closer);
+        return;
+      }
+      if (!(Module._kelta_web_unsaved && Module._kelta_web_unsaved())) push(KIND.Close);
+    }, 1000);
+  }
+
+  let resumeAfterTakeOver = null;
+
+  function overlayBusyAfterTakeOver() {
+    letGo();
+    waitForTurn().then(function () {
+      lock.takeOver = false;
+      reloadDrive(function () {
+        if (resumeAfterTakeOver) resumeAfterTakeOver();
+      });
     });
   }
 
@@ -384,23 +769,84 @@ var KeltaPage = (function () {
     return 'C:' + path.slice(ROOT.length).replace(/\//g, '\\');
   }
 
+  // The files under a host directory with the names Kelta shows for them: { path, dos, long }
+  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name).
+  function dosListing(dir, dosDir, out) {
+    let text = '';
+    try {
+      // A direct call: ccall would take the program's own sleep for this call's.
+      const size = lengthBytesUTF8(dir) + 1;
+      const arg = _malloc(size);
+      stringToUTF8(dir, arg, size);
+      text = UTF8ToString(Module._kelta_web_dos_names(arg));
+      _free(arg);
+    } catch (err) {
+      return out;
+    }
+    for (const line of text.split('\n')) {
+      const [name, dos, kind] = line.split('\t');
+      if (!name || name.startsWith('.kelta-save-')) continue;
+      const path = dir + '/' + name;
+      const dosPath = dosDir + '\\' + dos;
+      if (kind === 'd') dosListing(path, dosPath, out);
+      else out.push({ path: path, dos: dosPath, long: name === dos ? '' : name });
+    }
+    return out;
+  }
+
+  function dosFiles() {
+    return Module._kelta_web_dos_names ? dosListing(ROOT, 'C:', []) : listFiles(ROOT, []).map(
+      function (path) { return { path: path, dos: dosName(path), long: '' }; });
+  }
+
+  function dosNameOf(path) {
+    const found = dosFiles().find(function (f) { return f.path === path; });
+    return found ? found.dos : dosName(path);
+  }
+
   function refreshDownloads() {
     if (!el.downloads || typeof FS === 'undefined') return;
-    const files = listFiles(ROOT, []);
+    const files = dosFiles();
     el.downloads.replaceChildren();
-    for (const path of files) {
+    for (const file of files) {
       const item = document.createElement('li');
       const link = document.createElement('a');
       link.href = '#';
-      link.textContent = dosName(path);
+      link.textContent = file.dos;
+      link.title = 'Download ' + (file.long || file.dos);
       link.addEventListener('click', function (e) {
         e.preventDefault();
-        download(path);
+        download(file.path);
       });
       item.appendChild(link);
+      if (file.long) {
+        const long = document.createElement('span');
+        long.className = 'long';
+        long.textContent = file.long;
+        item.appendChild(long);
+      }
+      const remove = document.createElement('button');
+      remove.type = 'button';
+      remove.textContent = 'Delete';
+      remove.setAttribute('aria-label', 'Delete ' + file.dos);
+      remove.addEventListener('click', function () { deleteFile(file); });
+      item.appendChild(remove);
       el.downloads.appendChild(item);
     }
     el.noFiles.hidden = files.length > 0;
+  }
+
+  function deleteFile(file) {
+    if (!mayChangeDrive()) return;
+    const shown = file.dos + (file.long ? ' (' + file.long + ')' : '');
+    if (!window.confirm('Delete ' + shown + ' from drive C:? This cannot be undone.')) return;
+    try {
+      FS.unlink(file.path);
+      note('Deleted ' + shown + '.');
+    } catch (err) {
+      note('Could not delete ' + shown + '.');
+    }
+    refreshDownloads();
   }
 
   function download(path) {
@@ -424,27 +870,56 @@ var KeltaPage = (function () {
     return base;
   }
 
+  // Where an uploaded picture of another layout (a PNG, an ICO of other sizes or colours)
+  // is to become one of Kelta's icons, with the same code as `kelta import` compiled into
+  // the page. Until then files are stored as they come. Answers { bytes, converted }.
+  function convertUpload(name, bytes) {
+    if (Module._kelta_web_import) {
+      // The import call goes here: bytes in, Kelta's own icon layout out, or null.
+    }
+    return { bytes: bytes, converted: false };
+  }
+
+  // Drive C: belongs to the tab that runs Kelta; elsewhere the page only looks.
+  function mayChangeDrive() {
+    if (lock.held && storage.mounted) return true;
+    note('Drive C: is in use by Kelta in another tab: change it there, or use Kelta here.');
+    return false;
+  }
+
   async function upload(fileList) {
+    if (!mayChangeDrive()) return;
     const dir = UTF8ToString(Module._kelta_web_upload_dir());
+    const done = [];
     for (const file of Array.from(fileList)) {
       const name = safeName(file.name);
       if (!name) continue;
       if (file.size > MAX_UPLOAD_BYTES) {
-        setStatus(name + ' is too large for an icon (' + file.size + ' bytes).');
+        note(name + ' is too large for an icon (' + file.size + ' bytes).');
         continue;
       }
       const path = dir + '/' + name;
       if (FS.analyzePath(path).exists &&
-          !window.confirm('Replace ' + dosName(path) + '?')) continue;
-      const bytes = new Uint8Array(await file.arrayBuffer());
+          !window.confirm('Replace ' + dosNameOf(path) + ' (' + name + ')?')) continue;
+      const upload = convertUpload(name, new Uint8Array(await file.arrayBuffer()));
       try {
-        FS.writeFile(path, bytes);
+        FS.writeFile(path, upload.bytes);
         changed(path);
-        setStatus('Uploaded ' + dosName(path) + '.');
+        done.push({ path: path, name: name, converted: upload.converted });
       } catch (err) {
-        setStatus('Could not put ' + name + ' on drive C:.');
+        note('Could not put ' + name + ' on drive C:.');
       }
     }
+    // Named once all are in: a long name's DOS name depends on its neighbours.
+    const files = dosFiles();
+    const told = done.map(function (d) {
+      const found = files.find(function (f) { return f.path === d.path; });
+      const dos = found ? found.dos : dosName(d.path);
+      return (found && found.long ? d.name + ' as ' + dos : dos) +
+             (d.converted ? ' (converted)' : '');
+    });
+    if (told.length > 3) note('Uploaded ' + told.length + ' files; Download lists them.');
+    else if (told.length) note('Uploaded ' + told.join(', ') + '.');
     refreshDownloads();
   }
 
@@ -452,18 +927,30 @@ var KeltaPage = (function () {
 
   let restart = null;
 
+  function overlay(text, button, state, onClick) {
+    el.overlayText.textContent = text;
+    el.overlayButton.textContent = button;
+    el.overlayButton.onclick = onClick;
+    el.overlay.hidden = false;
+    document.body.dataset.state = state;
+    el.overlayButton.focus();
+  }
+
+  function hideOverlay() {
+    el.overlay.hidden = true;
+    el.overlayButton.onclick = null;
+  }
+
   function ended(code) {
     running = false;
+    clearInterval(lock.closer);
     releaseAll();
     queue.length = 0;
-    el.endedCode.textContent = code === 0 ? '' : ' (exit code ' + code + ')';
-    el.ended.hidden = false;
-    document.body.dataset.state = 'ended';
-    el.again.focus();
     return new Promise(function (resolve) {
       restart = function () {
         restart = null;
-        el.ended.hidden = true;
+        resumeAfterTakeOver = null;
+        hideOverlay();
         queue.length = 0;
         held.clear();
         buttons = 0;
@@ -473,6 +960,13 @@ var KeltaPage = (function () {
         el.canvas.focus({ preventScroll: true });
         resolve();
       };
+      if (lock.takeOver) {
+        resumeAfterTakeOver = restart;
+        overlayBusyAfterTakeOver();
+        return;
+      }
+      overlay('Kelta has ended' + (code === 0 ? '' : ' (exit code ' + code + ')') + '.',
+              'Start again', 'ended', function () { if (restart) restart(); });
     });
   }
 
@@ -482,14 +976,20 @@ var KeltaPage = (function () {
       stage: byId('stage'), canvas: byId('screen'), text: byId('text-screen'),
       controls: byId('controls'), status: byId('status'), upload: byId('upload'),
       uploadButton: byId('upload-button'), downloads: byId('downloads'),
-      noFiles: byId('no-files'), ended: byId('ended'), endedCode: byId('ended-code'),
-      again: byId('again'),
+      noFiles: byId('no-files'), overlay: byId('overlay'), overlayText: byId('overlay-text'),
+      overlayButton: byId('overlay-button'), fit: byId('fit'), fullscreen: byId('fullscreen'),
     };
     if (!el.canvas) return;
-    context = el.canvas.getContext('2d', { alpha: false });
+    // Desynchronized: the canvas goes to the display without the page's own compositing
+    // pass, about half the renderer's cost while the intro animates.
+    context = el.canvas.getContext('2d', { alpha: false, desynchronized: true });
     image = context.createImageData(WIDTH, HEIGHT);
-    context.fillStyle = '#000';
-    context.fillRect(0, 0, WIDTH, HEIGHT);
+    for (let i = 3; i < image.data.length; i += 4) image.data[i] = 255;
+    display.frame = document.createElement('canvas');
+    display.frame.width = WIDTH;
+    display.frame.height = HEIGHT;
+    display.frameContext = display.frame.getContext('2d', { alpha: false });
+    display.up = document.createElement('canvas');
 
     window.addEventListener('keydown', onKeyDown);
     window.addEventListener('keyup', onKeyUp);
@@ -501,6 +1001,24 @@ var KeltaPage = (function () {
     el.canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
     el.canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
     window.addEventListener('resize', fitCanvas);
+    document.addEventListener('fullscreenchange', function () {
+      el.fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+      fitCanvas();
+    });
+    el.fullscreen.addEventListener('click', function () {
+      if (document.fullscreenElement) document.exitFullscreen().catch(function () {});
+      else if (document.documentElement.requestFullscreen) {
+        document.documentElement.requestFullscreen().catch(function () {
+          setStatus('The browser did not allow full screen.');
+        });
+      }
+    });
+    try {
+      display.fit = window.localStorage.getItem(FIT_KEY) === '1';
+    } catch (err) { /* storage refused: Fit starts off */ }
+    el.fit.checked = display.fit;
+    el.fit.addEventListener('change', function () { setFit(el.fit.checked); });
+    watchRatio();
     window.addEventListener('beforeunload', function (e) {
       if (running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) {
         e.preventDefault();
@@ -514,20 +1032,50 @@ var KeltaPage = (function () {
         if (running) el.canvas.focus({ preventScroll: true });
       });
     });
-    el.again.addEventListener('click', function () { if (restart) restart(); });
+    if (channel) {
+      channel.addEventListener('message', function (e) { if (e.data === 'take-over') onTakeOver(); });
+    }
     // After a click on the page's own controls the keys belong to Kelta again.
     el.controls.addEventListener('click', function () {
       setTimeout(function () { if (running) el.canvas.focus({ preventScroll: true }); }, 0);
     });
     fitCanvas();
-    running = true;
-    document.body.dataset.state = 'running';
-    el.canvas.focus({ preventScroll: true });
+  }
+
+  // Asks the browser to keep drive C: when it runs short of room; if it will not, says so.
+  function askToPersist() {
+    if (!navigator.storage || !navigator.storage.persist || !storage.available) return;
+    navigator.storage.persist().then(function (kept) {
+      if (!kept) {
+        setStatus('Drive C: is kept in this browser, which may clear it when short of room: ' +
+                  'Download the icons you want to keep.');
+      }
+    }, function () {});
+  }
+
+  // The page's three files are kept by a service worker, so a reload works offline.
+  function registerWorker() {
+    if (!('serviceWorker' in navigator) || !window.isSecureContext) return;
+    navigator.serviceWorker.register('sw.js').catch(function () { /* runs without it */ });
+  }
+
+  // The program may start once this page holds drive C: and has read it.
+  function begin(done) {
+    registerWorker();
+    claim().then(function () {
+      mountDrive(function () {
+        askToPersist();
+        running = true;
+        document.body.dataset.state = 'running';
+        el.canvas.focus({ preventScroll: true });
+        done();
+      });
+    });
   }
 
   return {
     init: init,
-    mountDrive: mountDrive,
+    begin: begin,
     openDisplay: openDisplay,
     closeDisplay: closeDisplay,
     present: present,
@@ -553,8 +1101,20 @@ var KeltaPage = (function () {
       });
     },
     ended: ended,
-    // For tests and the curious: the files of drive C: and a promise that storage is in step.
+    // For tests and the curious: the PC's screen as shown (R, G, B, A rows of 640 pixels),
+    // how it is fitted, the files of drive C: and a promise that storage is in step.
+    framePixels: function (x, y, width, height) {
+      const out = new Uint8Array(width * height * 4);
+      if (!image) return out; // not started yet: black
+      for (let row = 0; row < height; ++row) {
+        const from = ((y + row) * WIDTH + x) * 4;
+        out.set(image.data.subarray(from, from + width * 4), row * width * 4);
+      }
+      return out;
+    },
+    layout: function () { return Object.assign({}, display, { frame: null, frameContext: null, up: null, upContext: null }); },
     files: function () { return listFiles(ROOT, []).map(dosName); },
+    dosFiles: dosFiles,
     settled: function () {
       return new Promise(function (resolve) {
         if (settled()) resolve();
@@ -567,11 +1127,15 @@ var KeltaPage = (function () {
 // The generated code defines Module before this script.
 Module.preRun = (Module.preRun || []).concat([function () {
   KeltaPage.init();
-  KeltaPage.mountDrive();
+  addRunDependency('kelta-drive');
+  KeltaPage.begin(function () { removeRunDependency('kelta-drive'); });
 }]);
 Module.onAbort = function (what) {
-  const status = document.getElementById('status');
-  if (status) status.textContent = 'Kelta stopped with an error: ' + what;
-  document.body.dataset.state = 'failed';
+  let text = String(what && what.message ? what.message : what);
+  if (/wasm/i.test(text) && !Module.calledRun) {
+    text = 'kelta.wasm could not be loaded (' + text + '). Check the connection and retry.';
+  }
+  keltaFailed((Module.calledRun ? 'Kelta stopped with an error: ' : 'Kelta could not start: ') +
+              text);
 };
 window.kelta = KeltaPage;

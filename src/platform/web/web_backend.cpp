@@ -29,6 +29,8 @@ static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
+constexpr uint32_t kMaxRefusals = 1000;
+constexpr unsigned kNoInterpreterNoteMs = 1200;
 
 } // namespace
 
@@ -67,7 +69,8 @@ void WebBackend::CloseDisplay() {
 void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed) {
   if (changed.empty()) return;
   uint8_t* out = rgba_.data();
-  int left = kScreenWidth, top = kScreenHeight, right = 0, bottom = 0;
+  // Each rectangle goes to the canvas alone: two small changes far apart (the intro's moving
+  // pictures) would otherwise be drawn as the whole band between them.
   for (const ScreenRect& rect : changed) {
     for (int y = rect.y; y < rect.y + rect.height; ++y) {
       for (int x = rect.x; x < rect.x + rect.width; ++x) {
@@ -78,18 +81,14 @@ void WebBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
         out[4 * i + 2] = static_cast<uint8_t>(pixel);
       }
     }
-    left = std::min(left, rect.x);
-    top = std::min(top, rect.y);
-    right = std::max(right, rect.x + rect.width);
-    bottom = std::max(bottom, rect.y + rect.height);
+    kelta_page_present(out, rect.x, rect.y, rect.width, rect.height);
   }
-  kelta_page_present(out, left, top, right - left, bottom - top);
   presented_since_wait_ = true;
 }
 
 // ---- Input and time ----
 
-bool WebBackend::PollEvent(HostEvent& event) {
+bool WebBackend::TakePageEvent(HostEvent& event) {
   int32_t fields[kEventFields] = {};
   if (kelta_page_take_event(fields) == 0) return false;
   event = {};
@@ -104,8 +103,32 @@ bool WebBackend::PollEvent(HostEvent& event) {
   return true;
 }
 
+bool WebBackend::PollEvent(HostEvent& event) {
+  if (held_back_.empty()) {
+    if (!TakePageEvent(event)) return false;
+    held_back_.push_back(event);
+  }
+  const HostEvent& next = held_back_.front();
+  // The program polls many times between two waits, so a wait means it has read the mouse
+  // since the last move; a loop that never waits still gets a move now and then.
+  if (Rationed(next) && ++refusals_ < kMaxRefusals) {
+    while (TakePageEvent(event))
+      held_back_.push_back(event);
+    return false;
+  }
+  const bool stroke_move = next.kind == HostEventKind::MouseMove && buttons_ != 0;
+  event = next;
+  held_back_.pop_front();
+  if (stroke_move) {
+    stroke_moved_ = true;
+    refusals_ = 0;
+  }
+  if (event.kind == HostEventKind::MouseButtons) buttons_ = event.buttons;
+  return true;
+}
+
 void WebBackend::WaitForEvent(uint32_t timeout_us) {
-  if (kelta_page_pending() != 0) {
+  if (kelta_page_pending() != 0 || (!held_back_.empty() && !Rationed(held_back_.front()))) {
     quiet_waits_ = 0;
     return;
   }
@@ -120,7 +143,16 @@ void WebBackend::WaitForEvent(uint32_t timeout_us) {
     // only loops that watch the clock see its time in refresh-sized steps.
     ms = std::max(ms, kRefreshMs);
   }
-  if (kelta_page_wait(ms) != 0) quiet_waits_ = 0;
+  if (kelta_page_wait(ms) != 0) {
+    quiet_waits_ = 0;
+    return;
+  }
+  // A whole wait has passed: whatever loop waited has read the mouse before it waited.
+  stroke_moved_ = false;
+}
+
+bool WebBackend::Rationed(const HostEvent& event) const {
+  return event.kind == HostEventKind::MouseMove && buttons_ != 0 && stroke_moved_;
 }
 
 uint64_t WebBackend::MonotonicMicros() {
@@ -168,12 +200,17 @@ void WebBackend::WriteText(std::string_view line) {
 void WebBackend::RunProgram(const std::string& /*host_path*/) {
   // No program can be run from a page: the run fails, and the caller restores the editor as
   // it does whenever the interpreter cannot be started.
-  WriteText("There is no command interpreter in the browser.");
+  WriteText("There is no command interpreter in a browser.");
+  // Long enough to be read before the editor comes back; input meanwhile waits its turn.
+  emscripten_sleep(kNoInterpreterNoteMs);
 }
 
 void WebBackend::WaitForRestart(int exit_code) {
   kelta_page_wait_restart(exit_code);
   quiet_waits_ = 0;
+  held_back_.clear(); // the page dropped its queue for the new start too
+  buttons_ = 0;
+  stroke_moved_ = false;
 }
 
 } // namespace kelta

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,11 +46,21 @@ class WebBackend : public Backend {
   void WaitForRestart(int exit_code);
 
  private:
+  bool TakePageEvent(HostEvent& event);
+  bool Rationed(const HostEvent& event) const;
+
   std::vector<uint8_t> rgba_; // the frame as the canvas takes it: R, G, B, A bytes
   // Waits in a row that found no event and showed no new frame: past a few, the wait
   // stretches to a display refresh, since events end any wait at once anyway.
   uint32_t quiet_waits_ = 0;
   bool presented_since_wait_ = false;
+  // A stroke's moves, handed out one a whole wait: the host takes all it is given at once,
+  // and the page gives a whole animation frame's worth together, so the program's reads
+  // would see only the last. Events behind a held-back move wait too, to keep their order.
+  std::deque<HostEvent> held_back_;
+  uint16_t buttons_ = 0;
+  bool stroke_moved_ = false; // a move with a button down was handed out since the last wait
+  uint32_t refusals_ = 0;
 };
 
 } // namespace kelta
