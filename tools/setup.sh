@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil

@@ -19,6 +19,7 @@
 #include "presentation/help_panel.h"
 #include "presentation/intro.h"
 #include "shell/input.h"
+#include "shell/kept_work_notice.h"
 #include "shell/main_screen.h"
 #include "tools/circle_tool.h"
 #include "tools/line_tool.h"
@@ -250,6 +251,7 @@ void StartUp() {
   SetMouseYRange(0, 479);
   SetMousePos(12, 440);
   SetMouseRatio(4, 8);
+  KeepUnsavedIconAndReportKept();
 }
 
 void LoopHead() {

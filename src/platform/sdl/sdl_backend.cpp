@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/kept_work.h"
 #include "platform/local_time.h"
 #include "platform/scancodes.h"
 
@@ -31,10 +32,11 @@ namespace kelta {
 
 namespace {
 
-// Set by SIGINT and SIGTERM, taken by PollEvent as one Close.
+// Set by SIGINT, SIGTERM and SIGHUP, taken by PollEvent as one Close. A closed terminal
+// (SIGHUP) leaves the window there to answer the save-changes question.
 volatile std::sig_atomic_t g_close_requested = 0;
-struct sigaction g_old_sigint = {};
-struct sigaction g_old_sigterm = {};
+constexpr std::array kCloseSignals = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kCloseSignals.size()> g_old_actions = {};
 
 void OnCloseSignal(int) {
   g_close_requested = 1;
@@ -45,13 +47,28 @@ void InstallSignalHandlers() {
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &g_old_sigint);
-  sigaction(SIGTERM, &action, &g_old_sigterm);
+  for (size_t i = 0; i < kCloseSignals.size(); ++i)
+    sigaction(kCloseSignals[i], &action, &g_old_actions[i]);
 }
 
 void RestoreSignalHandlers() {
-  sigaction(SIGINT, &g_old_sigint, nullptr);
-  sigaction(SIGTERM, &g_old_sigterm, nullptr);
+  for (size_t i = 0; i < kCloseSignals.size(); ++i)
+    sigaction(kCloseSignals[i], &g_old_actions[i], nullptr);
+}
+
+// The X server gone or the connection killed (xdotool windowkill): no question can be asked
+// any more, so the unsaved work is kept before the program ends. Xlib ends the program
+// after this handler in any case.
+int OnX11ConnectionLost(Display*) {
+  KeepUnsavedWorkOnHostLoss();
+  std::_Exit(1);
+}
+
+// A protocol error: Xlib's own handler, which SDL's passes on to, ends the program.
+XErrorHandler g_previous_x11_error_handler = nullptr;
+int OnX11Error(Display* display, XErrorEvent* error) {
+  KeepUnsavedWorkOnHostLoss();
+  return g_previous_x11_error_handler != nullptr ? g_previous_x11_error_handler(display, error) : 0;
 }
 
 HostEvent MakeEvent(HostEventKind kind) {
@@ -312,6 +329,9 @@ bool SdlBackend::CreateWindow() {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     x11_fd_ = ConnectionNumber(info.info.x11.display);
+    XSetIOErrorHandler(OnX11ConnectionLost);
+    XErrorHandler previous = XSetErrorHandler(OnX11Error);
+    if (previous != OnX11Error) g_previous_x11_error_handler = previous;
   }
   return true;
 }
@@ -687,8 +707,8 @@ void SdlBackend::RunProgram(const std::string& host_path) {
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    sigaction(SIGINT, &standard, nullptr);
-    sigaction(SIGTERM, &standard, nullptr);
+    for (const int signal : kCloseSignals)
+      sigaction(signal, &standard, nullptr);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -1,7 +1,7 @@
 // The SDL2 window backend: Kelta's PC shown in a desktop window. The 640 x 480 picture is
 // scaled by the largest integer that fits (letterboxed when the window is resized), host
 // keys arrive as PC scan codes and typed characters, the host pointer maps back to screen
-// pixels, and the window close button, SIGINT and SIGTERM arrive as Close.
+// pixels, and the window close button, SIGINT, SIGTERM and SIGHUP arrive as Close.
 #pragma once
 
 #include <cstdint>
