@@ -108,6 +108,48 @@ if [[ -x $kelta ]]; then
   kelta_key Escape 0.3 >/dev/null
   kelta_expect_exit 0 10 >/dev/null || status=1
 
+  # A storm of clicks on the canvas, as fast as xdotool sends them, for 10 s, then SIGTERM:
+  # how long the save-changes question takes, and the CPU in the second after the first
+  # second from the storm's end (the question waits then, idle).
+  kelta_start "$kelta"
+  kelta_wait_window Kelta 10 >/dev/null
+  kelta_leave_intro "editor ready" 0.5 >/dev/null
+  kelta_move 93 78 >/dev/null
+  timeout 10 xdotool click --repeat 10000000 --delay 0 1
+  xdotool mouseup 1 # the storm may have been stopped between a press and its release
+  storm_end=$(date +%s%N)
+  kill -s TERM "$KELTA_PID"
+  asked=
+  while (($(date +%s%N) - storm_end < 20000000000)); do
+    shot=$(kelta_screenshot storm.png)
+    if [[ $(kelta_pixel "$shot" 340 220) == "170 170 170" ]]; then
+      asked=$(date +%s%N)
+      break
+    fi
+  done
+  if [[ -n $asked ]]; then
+    awk -v ns=$((asked - storm_end)) 'BEGIN {
+      printf "click storm, real window: question %.2f s after SIGTERM (goal <= 1 s)\n", ns / 1e9
+    }'
+  else
+    echo "click storm, real window: no question within 20 s of SIGTERM (goal <= 1 s)"
+    status=1
+  fi
+  now=$(date +%s%N)
+  ((now - storm_end < 1000000000)) &&
+    sleep "$(awk -v ns=$((1000000000 - (now - storm_end))) 'BEGIN { printf "%.3f", ns / 1e9 }')"
+  before=$(cpu_ns "$KELTA_PID")
+  start=$(date +%s%N)
+  sleep 1
+  after=$(cpu_ns "$KELTA_PID")
+  end=$(date +%s%N)
+  awk -v t=$((after - before)) -v ns=$((end - start)) 'BEGIN {
+    printf "click storm, real window: %.2f %% of one core from 1 s after it (goal < 1 %%)\n",
+           100 * t / ns
+  }'
+  kelta_key n 0.4 >/dev/null # past the question's first 200 ms, which take no answer
+  kelta_expect_exit 0 10 >/dev/null || status=1
+
   # Start-up: from just before the launch to the first frame in the window, five times.
   for ((i = 0; i < 5; i++)); do
     "$bench" startup "$kelta" "$(date +%s%N)" || status=1

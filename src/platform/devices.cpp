@@ -3,6 +3,7 @@
 // an earlier change, so that even a tap of microseconds is seen once.
 #include "platform/devices.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/graphics.h"
@@ -323,6 +324,41 @@ bool ApplyHostEvent(const HostEvent& event) {
     return true; // expanded into Esc by the host pump
   }
   return true;
+}
+
+uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases) {
+  read_releases = false;
+  uint64_t left = 0;
+  const uint64_t now = NowUs();
+  auto hold = [&](const DirtyFlag& flag, bool timed) {
+    const uint64_t since = now - flag.applied_us;
+    if (Unread(flag)) {
+      read_releases = true;
+      left = std::max(left, kHoldUnreadUs - std::min(since, kHoldUnreadUs));
+    } else if (timed && flag.timed && since < kShortestPressUs) {
+      left = std::max(left, kShortestPressUs - since);
+    }
+  };
+  switch (event.kind) {
+  case HostEventKind::KeyDown:
+  case HostEventKind::KeyUp:
+    hold(keyboard.port_dirty, true);
+    if (ShiftBit(event.scan) != 0) hold(keyboard.shift_dirty, true);
+    break;
+  case HostEventKind::MouseMove:
+    hold(mouse.buttons_dirty, false);
+    break;
+  case HostEventKind::MouseButtons:
+    hold(mouse.buttons_dirty, true);
+    break;
+  case HostEventKind::ShiftFlags:
+    hold(keyboard.shift_dirty, true);
+    break;
+  case HostEventKind::TypedChar:
+  case HostEventKind::Close:
+    break;
+  }
+  return left;
 }
 
 void NoteRead(PollKind kind) {

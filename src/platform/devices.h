@@ -54,6 +54,9 @@ void ResetDevices();
 // Applies one host event; answers false when it must wait because an earlier change has
 // not been seen by a read yet (so the event stays queued).
 bool ApplyHostEvent(const HostEvent& event);
+// How long a held-back event must still wait by time alone; read_releases when a read of
+// its device would let it go sooner.
+uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases);
 void NoteRead(PollKind kind);
 
 } // namespace kelta

@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/scancodes.h"
+#include "platform/host_queue.h"
 
 namespace kelta {
 
@@ -34,7 +33,7 @@ static PresentedFrame presented;
 
 static struct HostLink {
   Backend* backend = nullptr;
-  std::deque<HostEvent> pending;
+  HostQueue pending;
   uint32_t idle_reads = 0;
   uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
   bool display_changed = true;
@@ -56,25 +55,6 @@ static struct HostLink {
   }
 } link = {};
 
-void Expand(const HostEvent& event) {
-  if (event.kind != HostEventKind::Close) {
-    link.pending.push_back(event);
-    return;
-  }
-  // Closing the window goes the program's own way out: a press and release of Esc.
-  HostEvent down;
-  down.kind = HostEventKind::KeyDown;
-  down.scan = scan::Esc;
-  HostEvent typed = down;
-  typed.kind = HostEventKind::TypedChar;
-  typed.ch = 27;
-  HostEvent up = down;
-  up.kind = HostEventKind::KeyUp;
-  link.pending.push_back(down);
-  link.pending.push_back(typed);
-  link.pending.push_back(up);
-}
-
 // Takes what the host has and applies it in order; answers whether anything was applied and
 // whether something is still held back.
 bool Pump(bool& held_back) {
@@ -82,10 +62,10 @@ bool Pump(bool& held_back) {
   if (link.backend == nullptr) return false;
   HostEvent event;
   while (link.backend->PollEvent(event))
-    Expand(event);
+    link.pending.Push(event);
   bool applied = false;
-  while (!link.pending.empty()) {
-    const HostEvent& next = link.pending.front();
+  while (!link.pending.Empty()) {
+    const HostEvent& next = link.pending.Front();
     if (!ApplyHostEvent(next)) {
       held_back = true;
       break;
@@ -94,7 +74,7 @@ bool Pump(bool& held_back) {
         (next.kind == HostEventKind::MouseButtons && next.buttons != 0)) {
       link.press_unanswered = true;
     }
-    link.pending.pop_front();
+    link.pending.Pop();
     applied = true;
   }
   return applied;
@@ -133,8 +113,9 @@ void ResetMachine() {
 void PumpHostEvents() {
   bool held_back = false;
   // What arrives here (a flush of the keyboard, say) is news too: the reads that follow
-  // must not go on waiting as if nothing had happened.
-  if (Pump(held_back) || held_back) link.idle_reads = 0;
+  // must not go on waiting as if nothing had happened. A change still held back is not:
+  // the reads wait for it.
+  if (Pump(held_back)) link.idle_reads = 0;
 }
 
 void PollHost(PollKind kind) {
@@ -146,7 +127,7 @@ void PollHost(PollKind kind) {
   bool applied = Pump(held_back);
   NoteRead(kind);
   PresentIfDue();
-  if (applied || held_back || link.drew_since_poll) {
+  if (applied || link.drew_since_poll) {
     link.drew_since_poll = false;
     link.idle_reads = 0;
     return;
@@ -157,6 +138,15 @@ void PollHost(PollKind kind) {
     wait_us = kLongWaitUs;
   } else if (link.idle_reads > kBusyReads) {
     wait_us = kShortWaitUs;
+  }
+  if (held_back) {
+    // A change held back until the one before it has lasted long enough is waited for, not
+    // spun on: once the loop has had its reads to act on what it has, nothing can be taken
+    // in before the hold ends. One that waits for a read only while the loop may still make it.
+    bool read_releases = false;
+    const uint64_t left = HoldLeftUs(link.pending.Front(), read_releases);
+    const auto left_us = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
+    wait_us = !read_releases && link.idle_reads > kBusyReads ? left_us : std::min(wait_us, left_us);
   }
   wait_us = std::min(wait_us, MicrosUntilPresentDue());
   // Time spent idle pays what drawing still owes: the drawing is long done by then, and a

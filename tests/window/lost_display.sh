@@ -54,7 +54,7 @@ PY
 start_changed
 kill -s HUP "$KELTA_PID"
 kelta_wait_pixel 340 220 "170 170 170" "save-changes question after SIGHUP" 5
-kelta_key n
+kelta_key n 0.4 # past the question's first 200 ms, which take no answer
 kelta_expect_exit 0 10
 kill "$KELTA_XVFB_PID"
 wait "$KELTA_XVFB_PID" 2>/dev/null

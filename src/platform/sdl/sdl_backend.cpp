@@ -277,6 +277,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // a plain surface, not a renderer's
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL's capture takes the pointer with two round trips to the X server at every press
+    // and release, so a storm of clicks keeps the program waiting for the server; X11 holds
+    // the pointer for the window a button went down in until its release anyway.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The window's own close event is the one Close; no second one through SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
