@@ -7,9 +7,17 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
-  clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
+  clang # the sanitizer build and its fuzz targets (libFuzzer; its runtime is added below)
   emscripten chromium      # the browser build and its test in headless Chromium
 )
+# The sanitizer and libFuzzer runtime of the clang the Makefile calls: the unversioned
+# `clang` on PATH, whichever version that is; Debian's default one when there is none yet.
+if command -v clang >/dev/null; then
+  clang_major=$(clang -dumpversion | cut -d. -f1)
+  packages+=("libclang-rt-$clang_major-dev")
+else
+  packages+=(libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -1,18 +1,17 @@
 // The SDL2 window backend: Kelta's PC shown in a desktop window. The 640 x 480 picture is
-// scaled by the largest integer that fits (letterboxed when the window is resized), host
-// keys arrive as PC scan codes and typed characters, the host pointer maps back to screen
-// pixels, and the window close button, SIGINT, SIGTERM and SIGHUP arrive as Close.
+// scaled by the largest integer that fits (letterboxed when the window is resized); host
+// input reaches the PC through sdl_input's translation; the window close button, SIGINT,
+// SIGTERM and SIGHUP arrive as Close.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/code_page_437.h"
+#include "platform/sdl/sdl_input.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -20,25 +19,6 @@ struct SDL_Rect;
 union SDL_Event;
 
 namespace kelta {
-
-// A host key as the PC keyboard sends it: the set-1 make code (0: no PC key) and whether
-// it belongs to the extended cluster (sent after a 224 prefix).
-struct PcKey {
-  uint8_t scan = 0;
-  bool extended = false;
-};
-
-// SDL scan codes are USB HID usage ids, that is key positions, as PC scan codes are.
-PcKey PcKeyForSdlScancode(int sdl_scancode);
-
-// Where the 640 x 480 picture sits in a window of the given size.
-struct Letterbox {
-  int x = 0;
-  int y = 0;
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-};
-Letterbox LetterboxFor(int window_width, int window_height);
 
 class SdlBackend : public Backend {
  public:
@@ -66,7 +46,7 @@ class SdlBackend : public Backend {
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
   // measuring the time from input to the picture that shows it.
-  uint64_t LastPressMicros() const { return last_press_us_; }
+  uint64_t LastPressMicros() const { return input_.LastPressMicros(); }
 
  private:
   bool CreateWindow();
@@ -77,10 +57,6 @@ class SdlBackend : public Backend {
   void Pump();            // window system -> SDL's queue
   bool TakeQueuedEvent(); // from SDL's queue, translated into pending_
   void Translate(const SDL_Event& event);
-  void TranslateKey(const SDL_Event& event);
-  void TranslateText(const char* utf8);
-  void TranslateMouse(int window_x, int window_y, int button, bool down);
-  void Push(const HostEvent& event) { pending_.push_back(event); }
 
   bool video_ready_ = false;
   bool shown_ = false;
@@ -96,13 +72,7 @@ class SdlBackend : public Backend {
   bool have_frame_ = false;
 
   // Host events translated but not yet taken; one SDL event may give several.
-  std::deque<HostEvent> pending_;
-  uint8_t text_scan_ = 0;    // key whose typed text SDL_TEXTINPUT may still bring
-  bool text_allowed_ = true; // false when that key typed its character itself
-  uint16_t buttons_ = 0;
-  int mouse_x_ = -1;
-  int mouse_y_ = -1;
-  uint64_t last_press_us_ = 0;
+  SdlInput input_;
   uint64_t last_pump_us_ = 0;
   static constexpr uint64_t kPumpIntervalUs = 1000;
 };
