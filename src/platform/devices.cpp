@@ -265,11 +265,28 @@ void ClrScr() {
 
 // ---- Clock ----
 
+namespace {
+
+constexpr uint64_t kDayUs = 86'400'000'000ULL;
+
+// The time of day advances with the PC timer: 1,193,182 / 65,536 ticks a second.
+uint64_t TicksAt(uint64_t us) {
+  return us * 1'193'182 / 65'536'000'000ULL; // fits: a day is 1.03e17 here
+}
+uint64_t TickStartUs(uint64_t ticks) {
+  return (ticks * 65'536'000'000ULL + 1'193'181) / 1'193'182; // the first microsecond in it
+}
+
+uint64_t TimeOfDayUs() {
+  return HostAttached() ? Host().TimeOfDayMicros() % kDayUs : 0;
+}
+
+} // namespace
+
 DosTime DosGetTime() {
   PollHost(PollKind::Clock);
-  uint64_t us = HostAttached() ? Host().TimeOfDayMicros() % 86'400'000'000ULL : 0;
-  // The time of day advances with the PC timer: 1,193,182 / 65,536 ticks a second.
-  uint64_t ticks = us * 1'193'182 / 65'536'000'000ULL; // fits: a day is 1.03e17 here
+  uint64_t us = TimeOfDayUs();
+  uint64_t ticks = TicksAt(us);
   uint64_t tick_us = ticks * 65'536'000'000ULL / 1'193'182;
   uint64_t hundredths = tick_us / 10'000;
   DosTime t;
@@ -278,6 +295,16 @@ DosTime DosGetTime() {
   t.second = static_cast<uint8_t>(hundredths / 100 % 60);
   t.hundredths = static_cast<uint8_t>(hundredths % 100);
   return t;
+}
+
+bool InputHeld() {
+  return keyboard.port < scan::Released || keyboard.shift_flags != 0 || mouse.buttons != 0;
+}
+
+uint64_t MicrosUntilClockTick() {
+  const uint64_t us = TimeOfDayUs();
+  const uint64_t next = std::min(TickStartUs(TicksAt(us) + 1), kDayUs); // midnight starts at 0
+  return next > us ? next - us : 1;
 }
 
 // ---- Host events ----

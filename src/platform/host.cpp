@@ -19,7 +19,12 @@ namespace {
 constexpr uint32_t kBusyReads = 48;      // reads in a row before idle waits begin
 constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
-constexpr uint32_t kLongWaitUs = 4000;  // well inside one display refresh
+// A long wait lasts until a host event, or until the clock next changes when the idle loop
+// reads it (nothing else it reads can change without an event), and at most this long.
+constexpr uint32_t kLongestWaitUs = 250'000;
+// While a key or button is held a loop may act on every pass (a held arrow moves the cursor
+// each pass over the canvas), so its passes keep their pace: waits of at most this.
+constexpr uint32_t kHeldWaitUs = 4000;
 constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refresh
 // Drawing cost owed before it is waited out: a refresh. The screen shows at most one picture
 // a refresh, so waiting in smaller pieces shows nothing more, and each wake-up costs more CPU
@@ -35,7 +40,8 @@ static struct HostLink {
   Backend* backend = nullptr;
   HostQueue pending;
   uint32_t idle_reads = 0;
-  uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
+  bool idle_clock_read = false; // the clock was among the reads since idle_reads was 0
+  uint64_t owed_eighths = 0;    // drawing cost in eighths of a microsecond
   bool display_changed = true;
   bool presented_once = false;
   uint64_t last_present_us = 0;
@@ -89,6 +95,11 @@ uint32_t MicrosUntilPresentDue() {
   return since >= kRefreshUs ? 0 : static_cast<uint32_t>(kRefreshUs - since);
 }
 
+void ResetIdle() {
+  link.idle_reads = 0;
+  link.idle_clock_read = false;
+}
+
 } // namespace
 
 void AttachBackend(Backend* backend) {
@@ -115,7 +126,7 @@ void PumpHostEvents() {
   // What arrives here (a flush of the keyboard, say) is news too: the reads that follow
   // must not go on waiting as if nothing had happened. A change still held back is not:
   // the reads wait for it.
-  if (Pump(held_back)) link.idle_reads = 0;
+  if (Pump(held_back)) ResetIdle();
 }
 
 void PollHost(PollKind kind) {
@@ -129,13 +140,18 @@ void PollHost(PollKind kind) {
   PresentIfDue();
   if (applied || link.drew_since_poll) {
     link.drew_since_poll = false;
-    link.idle_reads = 0;
+    ResetIdle();
     return;
   }
   ++link.idle_reads;
+  if (kind == PollKind::Clock) link.idle_clock_read = true;
   uint32_t wait_us = 0;
   if (link.idle_reads > kShortIdleReads) {
-    wait_us = kLongWaitUs;
+    // By now the loop has read everything it reads in a pass, and found it unchanged.
+    wait_us = InputHeld() ? kHeldWaitUs : kLongestWaitUs;
+    if (link.idle_clock_read) {
+      wait_us = static_cast<uint32_t>(std::min<uint64_t>(wait_us, MicrosUntilClockTick()));
+    }
   } else if (link.idle_reads > kBusyReads) {
     wait_us = kShortWaitUs;
   }
