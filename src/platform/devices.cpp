@@ -283,10 +283,15 @@ uint64_t TimeOfDayUs() {
 
 } // namespace
 
+// The tick the program last read: a wait for the clock's next change must not sleep past a
+// tick it has not seen yet.
+static uint64_t last_tick_read = UINT64_MAX;
+
 DosTime DosGetTime() {
   PollHost(PollKind::Clock);
   uint64_t us = TimeOfDayUs();
   uint64_t ticks = TicksAt(us);
+  last_tick_read = ticks;
   uint64_t tick_us = ticks * 65'536'000'000ULL / 1'193'182;
   uint64_t hundredths = tick_us / 10'000;
   DosTime t;
@@ -303,6 +308,7 @@ bool InputHeld() {
 
 uint64_t MicrosUntilClockTick() {
   const uint64_t us = TimeOfDayUs();
+  if (TicksAt(us) != last_tick_read) return 0;
   const uint64_t next = std::min(TickStartUs(TicksAt(us) + 1), kDayUs); // midnight starts at 0
   return next > us ? next - us : 1;
 }
@@ -312,6 +318,7 @@ uint64_t MicrosUntilClockTick() {
 void ResetDevices() {
   mouse.reset();
   keyboard.reset();
+  last_tick_read = UINT64_MAX;
   mouse.present = !HostAttached() || Host().PointerPresent();
 }
 

@@ -47,9 +47,11 @@ struct DosTime {
   uint8_t second = 0;
   uint8_t hundredths = 0;
 };
-DosTime DosGetTime();            // changes at the PC timer's tick, about 18.2 times a second
-uint64_t MicrosUntilClockTick(); // until DosGetTime next changes (platform internal)
-bool InputHeld();                // a key, a shift key or a button is down (platform internal)
+DosTime DosGetTime(); // changes at the PC timer's tick, about 18.2 times a second
+// Until DosGetTime next changes; 0 while a tick has come that no DosGetTime has read yet
+// (platform internal).
+uint64_t MicrosUntilClockTick();
+bool InputHeld(); // a key, a shift key or a button is down (platform internal)
 
 // ---- Device state fed from host events (platform internal) ----
 void ResetDevices();

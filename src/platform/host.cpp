@@ -40,8 +40,9 @@ static struct HostLink {
   Backend* backend = nullptr;
   HostQueue pending;
   uint32_t idle_reads = 0;
-  bool idle_clock_read = false; // the clock was among the reads since idle_reads was 0
-  uint64_t owed_eighths = 0;    // drawing cost in eighths of a microsecond
+  // Reads since the last of the clock: a loop whose pass reads the clock keeps it small.
+  uint32_t reads_since_clock = UINT32_MAX;
+  uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
   bool display_changed = true;
   bool presented_once = false;
   uint64_t last_present_us = 0;
@@ -97,7 +98,11 @@ uint32_t MicrosUntilPresentDue() {
 
 void ResetIdle() {
   link.idle_reads = 0;
-  link.idle_clock_read = false;
+}
+
+// The loop reads the clock when a pass of it has: no pass reads this many things.
+bool LoopReadsClock() {
+  return link.reads_since_clock < kBusyReads;
 }
 
 } // namespace
@@ -138,18 +143,22 @@ void PollHost(PollKind kind) {
   bool applied = Pump(held_back);
   NoteRead(kind);
   PresentIfDue();
+  if (kind == PollKind::Clock) {
+    link.reads_since_clock = 0;
+  } else if (link.reads_since_clock != UINT32_MAX) {
+    ++link.reads_since_clock;
+  }
   if (applied || link.drew_since_poll) {
     link.drew_since_poll = false;
     ResetIdle();
     return;
   }
   ++link.idle_reads;
-  if (kind == PollKind::Clock) link.idle_clock_read = true;
   uint32_t wait_us = 0;
   if (link.idle_reads > kShortIdleReads) {
     // By now the loop has read everything it reads in a pass, and found it unchanged.
     wait_us = InputHeld() ? kHeldWaitUs : kLongestWaitUs;
-    if (link.idle_clock_read) {
+    if (LoopReadsClock()) {
       wait_us = static_cast<uint32_t>(std::min<uint64_t>(wait_us, MicrosUntilClockTick()));
     }
   } else if (link.idle_reads > kBusyReads) {
