@@ -20,13 +20,14 @@ void HostQueue::Push(const HostEvent& event) {
     PushButtons(event);
     return;
   case HostEventKind::MouseMove:
-  case HostEventKind::ShiftFlags:
-    // Only the latest matters until something else happens in between.
+    // Only the latest position matters until something else happens in between.
     if (!entries_.empty() && !entries_.back().from_close &&
-        entries_.back().event.kind == event.kind) {
+        entries_.back().event.kind == HostEventKind::MouseMove) {
       entries_.back().event = event;
       return;
     }
+    break;
+  case HostEventKind::ShiftFlags: // the scripted device's, each a state to be seen
     break;
   case HostEventKind::TypedChar: {
     size_t typed = 0;

@@ -25,17 +25,26 @@ kelta_wait_pixel 65 64 "170 0 0" "rectangle corner (3, 4) red" 5
 kelta_expect_pixel "$(kelta_screenshot rectangle.png)" 79 92 "255 255 255" "inside (4, 6) white"
 
 # The line: F2 is blue; D, then Shift with the pointer off the canvas takes the first end
-# from the keyboard cursor at (1, 1). The tool reads the keys once per 8 hundredths, so a
-# tap may go unseen: once it is seen the band shows at the cursor, (37, 20) turns black.
+# from the keyboard cursor at (1, 1). The tool reads the keys once a step (55 to 110 ms), and a
+# Shift still held at the step after the one that took the first end ends the line there: so
+# the tap is shorter than a step, and tapped again when no step saw it. Once it is seen the
+# band shows at the cursor, (37, 20) turns black.
 kelta_key F2
 kelta_key d
 sleep 0.3
-for ((try = 0; try < 5; try++)); do
-  kelta_key Shift_L 0.1
-  sleep 0.3
-  [[ $(kelta_pixel "$(kelta_screenshot band.png)" 37 20) == "0 0 0" ]] && break
+shows() { # x y "R G B" seconds: the pixel comes to show the colour within the time
+  local deadline=$((SECONDS + $4))
+  while ((SECONDS <= deadline)); do
+    [[ $(kelta_pixel "$(kelta_screenshot probe.png)" "$1" "$2") == "$3" ]] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+for ((try = 0; try < 10; try++)); do
+  kelta_key Shift_L 0.04
+  shows 37 20 "0 0 0" 1 && break
 done
-((try < 5)) || kelta_fail "the line's first end was not taken from Shift"
+((try < 10)) || kelta_fail "the line's first end was not taken from Shift"
 kelta_log "first end set with Shift"
 # Three steps down, each a tap of no length (xdotool's own `key`; Kelta makes it last as long
 # as a quick press, shorter than the tool's step, so that it never steps as a held key does):
@@ -49,17 +58,27 @@ band_end() { # the lowest row whose cell middle the band covers (black over whit
   done
   echo "$end"
 }
-reached=$(band_end)
+band_settled() { # the band's end once it has stopped moving (it may follow the cursor late)
+  local was now
+  was=$(band_end)
+  while :; do
+    sleep 0.3
+    now=$(band_end)
+    [[ $now == "$was" ]] && break
+    was=$now
+  done
+  echo "$now"
+}
+reached=$(band_settled)
 for step in 1 2 3; do
   for ((try = 0; try < 5; try++)); do
     xdotool key Down
     deadline=$((SECONDS + 1))
     while ((SECONDS <= deadline)) && (($(band_end) <= reached)); do sleep 0.05; done
-    now=$(band_end)
-    ((now > reached)) && break
+    (($(band_end) > reached)) && break
   done
   ((try < 5)) || kelta_fail "step $step down was not taken"
-  reached=$now
+  reached=$(band_settled)
 done
 kelta_log "three steps down: the band reaches row $reached"
 kelta_key Shift_L 0.3 # the second end, at the cursor
