@@ -73,15 +73,15 @@ cpu_ns() {
   # utime and stime, after the name field
   echo $(((fields[11] + fields[12]) * 1000000000 / $(getconf CLK_TCK)))
 }
-idle_cpu() { # name
-  local before after start end
+idle_cpu() { # name [goal in % of one core]
+  local before after start end goal=${2:-0.25}
   before=$(cpu_ns "$KELTA_PID")
   start=$(date +%s%N)
   sleep 10
   after=$(cpu_ns "$KELTA_PID")
   end=$(date +%s%N)
-  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" 'BEGIN {
-    printf "idle %s, real window: %.2f %% of one core (goal <= 2 %%)\n", name, 100 * t / ns
+  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" -v goal="$goal" 'BEGIN {
+    printf "%s, real window: %.2f %% of one core (goal <= %s %%)\n", name, 100 * t / ns, goal
   }'
 }
 if [[ -x $kelta ]]; then
@@ -89,18 +89,18 @@ if [[ -x $kelta ]]; then
   kelta_wait_window Kelta 10 >/dev/null
   kelta_move 620 470 >/dev/null # off the canvas, where the pointer covers nothing
   sleep 1
-  idle_cpu "intro" || status=1
+  idle_cpu "intro, animating" 2 || status=1 # the pictures glide and sparkles twinkle: drawing
   kelta_key space >/dev/null # on from the intro to the editor
   sleep 3                    # past the fade-in and the drawing of the main screen
-  idle_cpu "main loop" || status=1
+  idle_cpu "idle main loop" || status=1
   kelta_key r >/dev/null
   sleep 1
-  idle_cpu "PickPoint" || status=1
+  idle_cpu "idle PickPoint" || status=1
   kelta_key Escape 0.3 >/dev/null # the tool ends
   sleep 1
   kelta_key l >/dev/null # the icon is unchanged: no question first
   sleep 1
-  idle_cpu "file selector" || status=1
+  idle_cpu "idle file selector" || status=1
   kelta_key Escape 0.3 >/dev/null
   sleep 1
   awk '/^VmHWM/ { printf "peak memory, real window: %.1f MB (goal < 64 MB)\n", $2 / 1024 }' \
