@@ -98,7 +98,7 @@ int IdlePoll(int argc, char** argv) {
   }
   const double wall = (backend.MonotonicMicros() - start) / 1e6;
   const double cpu = ProcessCpuSeconds() - cpu_start;
-  std::printf("idle poll loop, real window: %.2f %% of one core (goal <= 2 %%)\n",
+  std::printf("idle poll loop, real window: %.2f %% of one core (goal <= 0.25 %%)\n",
               100.0 * cpu / wall);
   std::printf("idle poll loop, real window: %.0f passes a second\n", reads / wall);
   CloseGraph();

@@ -130,7 +130,7 @@ int RunProgram(Backend& backend, void (*pass_start)() = nullptr) {
 struct Figures {
   ScriptBackend* script = nullptr;
   bool measured = false;
-  uint64_t last_pass_us = 0;
+  uint64_t quit_key_us = 0; // when the Esc that quits goes down
   double cell_ms = 0;
   double canvas_ms = 0;
   double selector_frame_ms = 0;
@@ -178,7 +178,6 @@ void MeasureUndoOfAFullFill() {
 
 // At the first pass of the editor: the figures, the screen put back, then Esc to quit.
 void MeasureAtPassStart() {
-  figures.last_pass_us = figures.script->NowMicros();
   if (figures.measured) return;
   figures.measured = true;
   figures.cell_ms = VirtualMs(20000, [](int i) {
@@ -198,6 +197,7 @@ void MeasureAtPassStart() {
   const double now_s = static_cast<double>(figures.script->NowMicros()) / 1e6;
   const double cursor = figures.script->Cursor();
   figures.script->At(now_s + 0.2).Key(1 /* Esc */, 0.05, 27);
+  figures.quit_key_us = figures.script->NowMicros() + 200'000;
   figures.script->At(cursor);
 }
 
@@ -248,7 +248,8 @@ int DrawingBench(int argc, char** argv) {
     std::printf("drawing: the scripted run did not reach the editor and quit (%d)\n", code);
     return 1;
   }
-  const double closing_ms = static_cast<double>(script.NowMicros() - figures.last_pass_us) / 1000.0;
+  // From the Esc: an idle pass may have begun long before it, waiting for it.
+  const double closing_ms = static_cast<double>(script.NowMicros() - figures.quit_key_us) / 1000.0;
   std::printf("one cell, virtual time: %.2f ms (goal <= 1 ms)\n", figures.cell_ms);
   std::printf("full canvas redraw, virtual time: %.0f ms (goal <= 100 ms)\n", figures.canvas_ms);
   std::printf("file selector frame, virtual time: %.0f ms (goal <= 150 ms)\n",

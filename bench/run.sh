@@ -73,15 +73,15 @@ cpu_ns() {
   # utime and stime, after the name field
   echo $(((fields[11] + fields[12]) * 1000000000 / $(getconf CLK_TCK)))
 }
-idle_cpu() { # name
-  local before after start end
+idle_cpu() { # name [goal in % of one core]
+  local before after start end goal=${2:-0.25}
   before=$(cpu_ns "$KELTA_PID")
   start=$(date +%s%N)
   sleep 10
   after=$(cpu_ns "$KELTA_PID")
   end=$(date +%s%N)
-  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" 'BEGIN {
-    printf "idle %s, real window: %.2f %% of one core (goal <= 2 %%)\n", name, 100 * t / ns
+  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" -v goal="$goal" 'BEGIN {
+    printf "%s, real window: %.2f %% of one core (goal <= %s %%)\n", name, 100 * t / ns, goal
   }'
 }
 if [[ -x $kelta ]]; then
@@ -89,23 +89,65 @@ if [[ -x $kelta ]]; then
   kelta_wait_window Kelta 10 >/dev/null
   kelta_move 620 470 >/dev/null # off the canvas, where the pointer covers nothing
   sleep 1
-  idle_cpu "intro" || status=1
+  idle_cpu "intro, animating" 2 || status=1 # the pictures glide and sparkles twinkle: drawing
   kelta_key space >/dev/null # on from the intro to the editor
   sleep 3                    # past the fade-in and the drawing of the main screen
-  idle_cpu "main loop" || status=1
+  idle_cpu "idle main loop" || status=1
   kelta_key r >/dev/null
   sleep 1
-  idle_cpu "PickPoint" || status=1
+  idle_cpu "idle PickPoint" || status=1
   kelta_key Escape 0.3 >/dev/null # the tool ends
   sleep 1
   kelta_key l >/dev/null # the icon is unchanged: no question first
   sleep 1
-  idle_cpu "file selector" || status=1
+  idle_cpu "idle file selector" || status=1
   kelta_key Escape 0.3 >/dev/null
   sleep 1
   awk '/^VmHWM/ { printf "peak memory, real window: %.1f MB (goal < 64 MB)\n", $2 / 1024 }' \
     "/proc/$KELTA_PID/status"
   kelta_key Escape 0.3 >/dev/null
+  kelta_expect_exit 0 10 >/dev/null || status=1
+
+  # A storm of clicks on the canvas, as fast as xdotool sends them, for 10 s, then SIGTERM:
+  # how long the save-changes question takes, and the CPU in the second after the first
+  # second from the storm's end (the question waits then, idle).
+  kelta_start "$kelta"
+  kelta_wait_window Kelta 10 >/dev/null
+  kelta_leave_intro "editor ready" 0.5 >/dev/null
+  kelta_move 93 78 >/dev/null
+  timeout 10 xdotool click --repeat 10000000 --delay 0 1
+  xdotool mouseup 1 # the storm may have been stopped between a press and its release
+  storm_end=$(date +%s%N)
+  kill -s TERM "$KELTA_PID"
+  asked=
+  while (($(date +%s%N) - storm_end < 20000000000)); do
+    shot=$(kelta_screenshot storm.png)
+    if [[ $(kelta_pixel "$shot" 340 220) == "170 170 170" ]]; then
+      asked=$(date +%s%N)
+      break
+    fi
+  done
+  if [[ -n $asked ]]; then
+    awk -v ns=$((asked - storm_end)) 'BEGIN {
+      printf "click storm, real window: question %.2f s after SIGTERM (goal <= 1 s)\n", ns / 1e9
+    }'
+  else
+    echo "click storm, real window: no question within 20 s of SIGTERM (goal <= 1 s)"
+    status=1
+  fi
+  now=$(date +%s%N)
+  ((now - storm_end < 1000000000)) &&
+    sleep "$(awk -v ns=$((1000000000 - (now - storm_end))) 'BEGIN { printf "%.3f", ns / 1e9 }')"
+  before=$(cpu_ns "$KELTA_PID")
+  start=$(date +%s%N)
+  sleep 1
+  after=$(cpu_ns "$KELTA_PID")
+  end=$(date +%s%N)
+  awk -v t=$((after - before)) -v ns=$((end - start)) 'BEGIN {
+    printf "click storm, real window: %.2f %% of one core from 1 s after it (goal < 1 %%)\n",
+           100 * t / ns
+  }'
+  kelta_key n 0.4 >/dev/null # past the question's first 200 ms, which take no answer
   kelta_expect_exit 0 10 >/dev/null || status=1
 
   # Start-up: from just before the launch to the first frame in the window, five times.

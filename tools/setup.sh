@@ -3,18 +3,26 @@
 set -euo pipefail
 packages=(
   cmake make g++ pkg-config
-  libsdl2-dev libpng-dev zlib1g-dev
+  libsdl2-dev libx11-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   hershey-fonts-data console-setup-linux
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil
   openbox # a window manager, for the test of full screen (which the window manager grants)
-  clang libclang-rt-14-dev # the sanitizer build and its fuzz targets (libFuzzer)
-  clang-format clang-tidy  # the format check of make test, and make tidy
+  clang # the sanitizer build and its fuzz targets (libFuzzer; its runtime is added below)
+  clang-format clang-tidy # the format check of make test, and make tidy
   emscripten chromium      # the browser build and its test in headless Chromium
   # The Debian package (make deb) and the checks of its files: the manual page from its scdoc
   # source, the desktop entry, the AppStream metainfo, the package itself.
   debhelper dpkg-dev lintian scdoc man-db desktop-file-utils appstream
 )
+# The sanitizer and libFuzzer runtime of the clang the Makefile calls: the unversioned
+# `clang` on PATH, whichever version that is; Debian's default one when there is none yet.
+if command -v clang >/dev/null; then
+  clang_major=$(clang -dumpversion | cut -d. -f1)
+  packages+=("libclang-rt-$clang_major-dev")
+else
+  packages+=(libclang-rt-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/intro.h"
+#include "app/kept_work_notice.h"
 #include "app/main_screen.h"
 #include "app/start_file.h"
 #include "canvas/canvas.h"
@@ -249,6 +250,7 @@ StartFileKind StartUp() {
     ClearIconGrid();
     RedrawCells(1, 1, 32, 32);
   }
+  KeepUnsavedIconAndReportKept();
   return start_file;
 }
 

@@ -30,7 +30,7 @@ constexpr uint32_t kSignatureBytes = 4;
 
 } // namespace
 
-void WriteIconFile(DosHandle file) {
+std::array<uint8_t, kIconFileSize> IconFileBytes() {
   std::array<uint8_t, kIconFileSize> bytes = {}; // the mask stays 0: every pixel opaque
   std::copy(IconFileHeader, IconFileHeader + kIconFileHeaderSize, bytes.begin());
   size_t at = kIconFileHeaderSize;
@@ -40,6 +40,11 @@ void WriteIconFile(DosHandle file) {
                                          MapColorOrder(GridCell(column + 1, row)));
     }
   }
+  return bytes;
+}
+
+void WriteIconFile(DosHandle file) {
+  const std::array<uint8_t, kIconFileSize> bytes = IconFileBytes();
   DosWrite(file, bytes.data(), kIconFileSize);
 }
 

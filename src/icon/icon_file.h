@@ -3,6 +3,7 @@
 // palette), 512 bytes of pixels, two to a byte, bottom row first, and a 128-byte mask of zeros.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -24,6 +25,9 @@ extern const uint8_t IconFileHeader[kIconFileHeaderSize];
 constexpr uint8_t MapColorOrder(uint8_t n) {
   return static_cast<uint8_t>((n & 0b1010) | ((n & 1) << 2) | ((n >> 2) & 1));
 }
+
+// The 766 bytes of IconGrid's picture as a file holds them.
+std::array<uint8_t, kIconFileSize> IconFileBytes();
 
 // Writes the 766 bytes of IconGrid's picture to a file already open for writing. Write
 // errors are left in the DOS result code for the caller.

@@ -3,6 +3,7 @@
 // an earlier change, so that even a tap of microseconds is seen once.
 #include "platform/devices.h"
 
+#include <algorithm>
 #include <deque>
 
 #include "platform/graphics.h"
@@ -264,11 +265,33 @@ void ClrScr() {
 
 // ---- Clock ----
 
+namespace {
+
+constexpr uint64_t kDayUs = 86'400'000'000ULL;
+
+// The time of day advances with the PC timer: 1,193,182 / 65,536 ticks a second.
+uint64_t TicksAt(uint64_t us) {
+  return us * 1'193'182 / 65'536'000'000ULL; // fits: a day is 1.03e17 here
+}
+uint64_t TickStartUs(uint64_t ticks) {
+  return (ticks * 65'536'000'000ULL + 1'193'181) / 1'193'182; // the first microsecond in it
+}
+
+uint64_t TimeOfDayUs() {
+  return HostAttached() ? Host().TimeOfDayMicros() % kDayUs : 0;
+}
+
+} // namespace
+
+// The tick the program last read: a wait for the clock's next change must not sleep past a
+// tick it has not seen yet.
+static uint64_t last_tick_read = UINT64_MAX;
+
 DosTime DosGetTime() {
   PollHost(PollKind::Clock);
-  uint64_t us = HostAttached() ? Host().TimeOfDayMicros() % 86'400'000'000ULL : 0;
-  // The time of day advances with the PC timer: 1,193,182 / 65,536 ticks a second.
-  uint64_t ticks = us * 1'193'182 / 65'536'000'000ULL; // fits: a day is 1.03e17 here
+  uint64_t us = TimeOfDayUs();
+  uint64_t ticks = TicksAt(us);
+  last_tick_read = ticks;
   uint64_t tick_us = ticks * 65'536'000'000ULL / 1'193'182;
   uint64_t hundredths = tick_us / 10'000;
   DosTime t;
@@ -279,11 +302,23 @@ DosTime DosGetTime() {
   return t;
 }
 
+bool InputHeld() {
+  return keyboard.port < scan::Released || keyboard.shift_flags != 0 || mouse.buttons != 0;
+}
+
+uint64_t MicrosUntilClockTick() {
+  const uint64_t us = TimeOfDayUs();
+  if (TicksAt(us) != last_tick_read) return 0;
+  const uint64_t next = std::min(TickStartUs(TicksAt(us) + 1), kDayUs); // midnight starts at 0
+  return next > us ? next - us : 1;
+}
+
 // ---- Host events ----
 
 void ResetDevices() {
   mouse.reset();
   keyboard.reset();
+  last_tick_read = UINT64_MAX;
   mouse.present = !HostAttached() || Host().PointerPresent();
 }
 
@@ -323,6 +358,41 @@ bool ApplyHostEvent(const HostEvent& event) {
     return true; // expanded into Esc by the host pump
   }
   return true;
+}
+
+uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases) {
+  read_releases = false;
+  uint64_t left = 0;
+  const uint64_t now = NowUs();
+  auto hold = [&](const DirtyFlag& flag, bool timed) {
+    const uint64_t since = now - flag.applied_us;
+    if (Unread(flag)) {
+      read_releases = true;
+      left = std::max(left, kHoldUnreadUs - std::min(since, kHoldUnreadUs));
+    } else if (timed && flag.timed && since < kShortestPressUs) {
+      left = std::max(left, kShortestPressUs - since);
+    }
+  };
+  switch (event.kind) {
+  case HostEventKind::KeyDown:
+  case HostEventKind::KeyUp:
+    hold(keyboard.port_dirty, true);
+    if (ShiftBit(event.scan) != 0) hold(keyboard.shift_dirty, true);
+    break;
+  case HostEventKind::MouseMove:
+    hold(mouse.buttons_dirty, false);
+    break;
+  case HostEventKind::MouseButtons:
+    hold(mouse.buttons_dirty, true);
+    break;
+  case HostEventKind::ShiftFlags:
+    hold(keyboard.shift_dirty, true);
+    break;
+  case HostEventKind::TypedChar:
+  case HostEventKind::Close:
+    break;
+  }
+  return left;
 }
 
 void NoteRead(PollKind kind) {

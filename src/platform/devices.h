@@ -48,12 +48,19 @@ struct DosTime {
   uint8_t hundredths = 0;
 };
 DosTime DosGetTime(); // changes at the PC timer's tick, about 18.2 times a second
+// Until DosGetTime next changes; 0 while a tick has come that no DosGetTime has read yet
+// (platform internal).
+uint64_t MicrosUntilClockTick();
+bool InputHeld(); // a key, a shift key or a button is down (platform internal)
 
 // ---- Device state fed from host events (platform internal) ----
 void ResetDevices();
 // Applies one host event; answers false when it must wait because an earlier change has
 // not been seen by a read yet (so the event stays queued).
 bool ApplyHostEvent(const HostEvent& event);
+// How long a held-back event must still wait by time alone; read_releases when a read of
+// its device would let it go sooner.
+uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases);
 void NoteRead(PollKind kind);
 
 } // namespace kelta

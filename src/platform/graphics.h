@@ -144,6 +144,15 @@ uint8_t* DrawingPage();
 void Drew(uint32_t pixels, bool spans);
 // A one-pixel line in colour, replacing, clipped; answers how many pixels it set. No cost.
 uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t color);
+// The settings the figures and fills follow.
+struct DrawingStyle {
+  uint8_t color = 15;
+  bool thick = false;
+  bool xor_mode = false;
+  int fill_pattern = SolidFill;
+  uint8_t fill_color = 15;
+};
+DrawingStyle Style();
 void ResetTextSettings();
 void ResetImageCache();     // forgets the images kept decoded
 uint32_t DisplayOpenings(); // grows by one whenever the display is opened

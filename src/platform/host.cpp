@@ -5,13 +5,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <vector>
 
 #include "platform/devices.h"
 #include "platform/dos.h"
 #include "platform/graphics.h"
-#include "platform/scancodes.h"
+#include "platform/host_queue.h"
 
 namespace kelta {
 
@@ -20,7 +19,12 @@ namespace {
 constexpr uint32_t kBusyReads = 48;      // reads in a row before idle waits begin
 constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
-constexpr uint32_t kLongWaitUs = 4000;  // well inside one display refresh
+// A long wait lasts until a host event, or until the clock next changes when the idle loop
+// reads it (nothing else it reads can change without an event), and at most this long.
+constexpr uint32_t kLongestWaitUs = 250'000;
+// While a key or button is held a loop may act on every pass (a held arrow moves the cursor
+// each pass over the canvas), so its passes keep their pace: waits of at most this.
+constexpr uint32_t kHeldWaitUs = 4000;
 constexpr uint64_t kRefreshUs = 16'667; // at most one present per display refresh
 // Drawing cost owed before it is waited out: a refresh. The screen shows at most one picture
 // a refresh, so waiting in smaller pieces shows nothing more, and each wake-up costs more CPU
@@ -34,8 +38,10 @@ static PresentedFrame presented;
 
 static struct HostLink {
   Backend* backend = nullptr;
-  std::deque<HostEvent> pending;
+  HostQueue pending;
   uint32_t idle_reads = 0;
+  // Reads since the last of the clock: a loop whose pass reads the clock keeps it small.
+  uint32_t reads_since_clock = UINT32_MAX;
   uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
   bool display_changed = true;
   bool presented_once = false;
@@ -56,25 +62,6 @@ static struct HostLink {
   }
 } link = {};
 
-void Expand(const HostEvent& event) {
-  if (event.kind != HostEventKind::Close) {
-    link.pending.push_back(event);
-    return;
-  }
-  // Closing the window goes the program's own way out: a press and release of Esc.
-  HostEvent down;
-  down.kind = HostEventKind::KeyDown;
-  down.scan = scan::Esc;
-  HostEvent typed = down;
-  typed.kind = HostEventKind::TypedChar;
-  typed.ch = 27;
-  HostEvent up = down;
-  up.kind = HostEventKind::KeyUp;
-  link.pending.push_back(down);
-  link.pending.push_back(typed);
-  link.pending.push_back(up);
-}
-
 // Takes what the host has and applies it in order; answers whether anything was applied and
 // whether something is still held back.
 bool Pump(bool& held_back) {
@@ -82,10 +69,10 @@ bool Pump(bool& held_back) {
   if (link.backend == nullptr) return false;
   HostEvent event;
   while (link.backend->PollEvent(event))
-    Expand(event);
+    link.pending.Push(event);
   bool applied = false;
-  while (!link.pending.empty()) {
-    const HostEvent& next = link.pending.front();
+  while (!link.pending.Empty()) {
+    const HostEvent& next = link.pending.Front();
     if (!ApplyHostEvent(next)) {
       held_back = true;
       break;
@@ -94,7 +81,7 @@ bool Pump(bool& held_back) {
         (next.kind == HostEventKind::MouseButtons && next.buttons != 0)) {
       link.press_unanswered = true;
     }
-    link.pending.pop_front();
+    link.pending.Pop();
     applied = true;
   }
   return applied;
@@ -107,6 +94,15 @@ uint32_t MicrosUntilPresentDue() {
   if (link.press_answered) return 0;
   uint64_t since = link.backend->MonotonicMicros() - link.last_present_us;
   return since >= kRefreshUs ? 0 : static_cast<uint32_t>(kRefreshUs - since);
+}
+
+void ResetIdle() {
+  link.idle_reads = 0;
+}
+
+// The loop reads the clock when a pass of it has: no pass reads this many things.
+bool LoopReadsClock() {
+  return link.reads_since_clock < kBusyReads;
 }
 
 } // namespace
@@ -133,8 +129,9 @@ void ResetMachine() {
 void PumpHostEvents() {
   bool held_back = false;
   // What arrives here (a flush of the keyboard, say) is news too: the reads that follow
-  // must not go on waiting as if nothing had happened.
-  if (Pump(held_back) || held_back) link.idle_reads = 0;
+  // must not go on waiting as if nothing had happened. A change still held back is not:
+  // the reads wait for it.
+  if (Pump(held_back)) ResetIdle();
 }
 
 void PollHost(PollKind kind) {
@@ -146,17 +143,35 @@ void PollHost(PollKind kind) {
   bool applied = Pump(held_back);
   NoteRead(kind);
   PresentIfDue();
-  if (applied || held_back || link.drew_since_poll) {
+  if (kind == PollKind::Clock) {
+    link.reads_since_clock = 0;
+  } else if (link.reads_since_clock != UINT32_MAX) {
+    ++link.reads_since_clock;
+  }
+  if (applied || link.drew_since_poll) {
     link.drew_since_poll = false;
-    link.idle_reads = 0;
+    ResetIdle();
     return;
   }
   ++link.idle_reads;
   uint32_t wait_us = 0;
   if (link.idle_reads > kShortIdleReads) {
-    wait_us = kLongWaitUs;
+    // By now the loop has read everything it reads in a pass, and found it unchanged.
+    wait_us = InputHeld() ? kHeldWaitUs : kLongestWaitUs;
+    if (LoopReadsClock()) {
+      wait_us = static_cast<uint32_t>(std::min<uint64_t>(wait_us, MicrosUntilClockTick()));
+    }
   } else if (link.idle_reads > kBusyReads) {
     wait_us = kShortWaitUs;
+  }
+  if (held_back) {
+    // A change held back until the one before it has lasted long enough is waited for, not
+    // spun on: once the loop has had its reads to act on what it has, nothing can be taken
+    // in before the hold ends. One that waits for a read only while the loop may still make it.
+    bool read_releases = false;
+    const uint64_t left = HoldLeftUs(link.pending.Front(), read_releases);
+    const auto left_us = static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX));
+    wait_us = !read_releases && link.idle_reads > kBusyReads ? left_us : std::min(wait_us, left_us);
   }
   wait_us = std::min(wait_us, MicrosUntilPresentDue());
   // Time spent idle pays what drawing still owes: the drawing is long done by then, and a

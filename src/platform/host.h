@@ -23,8 +23,10 @@ void ResetMachine();
 
 // Called by every polling read: applies waiting host events to the devices (in their
 // order, so that each press and release is seen by at least one read), presents the shown
-// page when it changed, and, after a run of reads that found nothing new, waits a little so
-// that a polling loop costs almost no CPU.
+// page when it changed, and, after a run of reads that found nothing new, waits: until the
+// next host event, the clock's next tick when the loop reads the clock, the present that
+// falls due or the end of a change held back, whichever comes first. A loop then wakes only
+// when something it reads can have changed, so that it costs almost no CPU.
 enum class PollKind : uint8_t { Keyboard, Mouse, Shift, TypeAhead, Clock };
 void PollHost(PollKind kind);
 

@@ -98,5 +98,42 @@ TEST(Presenting, ADrawingLoopRunsAtItsCostShownOnceARefresh) {
   });
 }
 
+// An idle loop that reads the clock sleeps from tick to tick: it sees each new reading as
+// soon as the tick comes, as a loop that never slept would, and wakes about once a tick.
+// One that does not read the clock sleeps until its input comes, and sees that at once.
+TEST(IdleWaits, LastUntilTheClocksNextTickOrTheNextEvent) {
+  PresentTimes script;
+  script.At(1.5).KeyDown(scan::F1);
+  script.EndAt(3);
+  RunScripted(script, [&] {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    DosTime last = DosGetTime();
+    int changes = 0;
+    script.waits = 0;
+    const uint64_t start = script.NowMicros();
+    while (script.NowMicros() < start + 1'000'000) {
+      KeyboardPortRead();
+      const DosTime now = DosGetTime();
+      if (now.hundredths == last.hundredths && now.second == last.second) continue;
+      last = now;
+      ++changes;
+      // The tick began no more than a read or two ago.
+      const uint64_t day_us = script.TimeOfDayMicros();
+      const uint64_t tick = day_us * 1'193'182 / 65'536'000'000ULL;
+      const uint64_t began = (tick * 65'536'000'000ULL + 1'193'181) / 1'193'182;
+      EXPECT_LT(day_us - began, 50u) << "tick " << changes;
+    }
+    EXPECT_GE(changes, 18) << "from " << start;
+    EXPECT_LE(script.waits, 3 * changes + 100) << "wake-ups in a second of 18.2 ticks";
+    // Now only the keyboard: asleep until F1 comes at 1.5 s, then seen at once.
+    script.waits = 0;
+    while (KeyboardPortRead() != scan::F1) {
+    }
+    EXPECT_LT(script.NowMicros() - 1'500'000, 100u);
+    EXPECT_LE(script.waits, 100 + 4) << "a long sleep is at most a quarter second";
+  });
+}
+
 } // namespace
 } // namespace kelta

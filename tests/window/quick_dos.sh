@@ -15,9 +15,10 @@ kelta_expect_scale_one
 kelta_leave_intro "editor ready" 0.5
 
 kelta_key q
-# The box's white face and red frame over the canvas.
-kelta_wait_pixel 40 230 "255 255 255" "box face" 5
-kelta_expect_pixel "$(kelta_screenshot box.png)" 31 240 "170 0 0" "box frame"
+# The box's red frame, then its white face, over the canvas (the cells under the face are
+# white already, so only the frame tells that the box is there).
+kelta_wait_pixel 31 240 "170 0 0" "box frame" 5
+kelta_expect_pixel "$(kelta_screenshot box.png)" 40 230 "255 255 255" "box face"
 kelta_key space
 kelta_wait_pixel 31 240 "255 255 255" "box gone: its frame is a white cell again" 5
 

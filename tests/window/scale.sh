@@ -51,7 +51,8 @@ kelta_expect_pixel "$shot" $((130 + 30)) $((60 + 36)) "0 0 0" "grid line after t
 kelta_expect_pixel "$shot" 60 300 "0 0 0" "letterbox at the left"
 kelta_expect_pixel "$shot" 450 30 "0 0 0" "letterbox at the top"
 
+# Esc asks first (the question's grey face, letterboxed); N held past its first 200 ms.
 kelta_key Escape
-sleep 0.5
-kelta_key n
+kelta_wait_pixel $((130 + 340)) $((60 + 220)) "170 170 170" "save-changes question" 5
+kelta_key n 0.4
 kelta_expect_exit 0 10

@@ -29,8 +29,10 @@ shot=$(kelta_screenshot painted.png)
 kelta_expect_pixel "$shot" 577 60 "170 170 170" "real-size pixel (5, 5) painted"
 kelta_expect_pixel "$shot" 40 30 "255 255 255" "cell (1, 2) still white"
 
-# The icon was changed, so Esc asks before it is lost; N answers "don't save".
+# The icon was changed, so Esc asks before it is lost (the question's grey face over the
+# white canvas); N, held past the question's first 200 ms, which take no answer, answers
+# "don't save".
 kelta_key Escape
-sleep 0.5
-kelta_key n
+kelta_wait_pixel 340 220 "170 170 170" "save-changes question" 5
+kelta_key n 0.4
 kelta_expect_exit 0 10

@@ -16,8 +16,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <climits>
-#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -25,17 +23,18 @@
 #include <ctime>
 
 #include "platform/dos_shell.h"
+#include "platform/kept_work.h"
 #include "platform/local_time.h"
-#include "platform/scancodes.h"
 
 namespace kelta {
 
 namespace {
 
-// Set by SIGINT and SIGTERM, taken by PollEvent as one Close.
+// Set by SIGINT, SIGTERM and SIGHUP, taken by PollEvent as one Close. A closed terminal
+// (SIGHUP) leaves the window there to answer the save-changes question.
 volatile std::sig_atomic_t g_close_requested = 0;
-struct sigaction g_old_sigint = {};
-struct sigaction g_old_sigterm = {};
+constexpr std::array kCloseSignals = {SIGINT, SIGTERM, SIGHUP};
+std::array<struct sigaction, kCloseSignals.size()> g_old_actions = {};
 
 void OnCloseSignal(int) {
   g_close_requested = 1;
@@ -46,171 +45,28 @@ void InstallSignalHandlers() {
   action.sa_handler = OnCloseSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, &g_old_sigint);
-  sigaction(SIGTERM, &action, &g_old_sigterm);
+  for (size_t i = 0; i < kCloseSignals.size(); ++i)
+    sigaction(kCloseSignals[i], &action, &g_old_actions[i]);
 }
 
 void RestoreSignalHandlers() {
-  sigaction(SIGINT, &g_old_sigint, nullptr);
-  sigaction(SIGTERM, &g_old_sigterm, nullptr);
+  for (size_t i = 0; i < kCloseSignals.size(); ++i)
+    sigaction(kCloseSignals[i], &g_old_actions[i], nullptr);
 }
 
-HostEvent MakeEvent(HostEventKind kind) {
-  HostEvent event;
-  event.kind = kind;
-  return event;
+// The X server gone or the connection killed (xdotool windowkill): no question can be asked
+// any more, so the unsaved work is kept before the program ends. Xlib ends the program
+// after this handler in any case.
+int OnX11ConnectionLost(Display*) {
+  KeepUnsavedWorkOnHostLoss();
+  std::_Exit(1);
 }
 
-// What a key press puts into the BIOS type-ahead buffer by itself. Printable keys leave it
-// to SDL_TEXTINPUT, which follows the user's keyboard layout and dead keys.
-enum class KeyTyping : uint8_t { FromText, Nothing, Typed };
-
-struct Typing {
-  KeyTyping kind = KeyTyping::FromText;
-  uint8_t ch = 0;
-  uint8_t scan = 0;
-};
-
-Typing Typed(uint8_t ch, uint8_t scan_code) {
-  return {KeyTyping::Typed, ch, scan_code};
-}
-
-bool IsModifierOrLock(SDL_Scancode code) {
-  switch (code) {
-  case SDL_SCANCODE_LCTRL:
-  case SDL_SCANCODE_RCTRL:
-  case SDL_SCANCODE_LSHIFT:
-  case SDL_SCANCODE_RSHIFT:
-  case SDL_SCANCODE_LALT:
-  case SDL_SCANCODE_RALT:
-  case SDL_SCANCODE_LGUI:
-  case SDL_SCANCODE_RGUI:
-  case SDL_SCANCODE_APPLICATION:
-  case SDL_SCANCODE_CAPSLOCK:
-  case SDL_SCANCODE_NUMLOCKCLEAR:
-  case SDL_SCANCODE_SCROLLLOCK:
-  case SDL_SCANCODE_PRINTSCREEN:
-    return true;
-  default:
-    return false;
-  }
-}
-
-bool IsKeypadNavigation(SDL_Scancode code) {
-  return code >= SDL_SCANCODE_KP_1 && code <= SDL_SCANCODE_KP_PERIOD;
-}
-
-// What the BIOS reports for Alt with a key of the main block (character 0 and this code);
-// 0 when it reports nothing.
-uint8_t AltScanCode(SDL_Scancode code, uint8_t make_code) {
-  if (code >= SDL_SCANCODE_A && code <= SDL_SCANCODE_Z) return make_code;
-  // The digit row, minus and equals have codes of their own from 120 on.
-  if (make_code >= scan::Digit1 && make_code <= scan::Equals) return make_code + 118;
-  return 0;
-}
-
-Typing TypingForKeyDown(const SDL_Keysym& sym, PcKey key) {
-  const bool ctrl = (sym.mod & KMOD_CTRL) != 0;
-  const bool shift = (sym.mod & KMOD_SHIFT) != 0;
-  // Only the left Alt: the right one is AltGr on many layouts and types characters.
-  const bool alt = (sym.mod & KMOD_LALT) != 0;
-  switch (sym.scancode) {
-  case SDL_SCANCODE_ESCAPE:
-    return Typed(27, key.scan);
-  case SDL_SCANCODE_RETURN:
-  case SDL_SCANCODE_KP_ENTER:
-    return Typed(ctrl ? 10 : 13, key.scan);
-  case SDL_SCANCODE_BACKSPACE:
-    return Typed(ctrl ? 127 : 8, key.scan);
-  case SDL_SCANCODE_TAB:
-    return Typed(shift ? 0 : 9, key.scan);
-  case SDL_SCANCODE_SPACE:
-    return Typed(' ', key.scan);
-  default:
-    break;
-  }
-  if (key.scan == 0) return {};
-  if (IsModifierOrLock(sym.scancode)) return {KeyTyping::Nothing};
-  if (sym.scancode >= SDL_SCANCODE_F1 && sym.scancode <= SDL_SCANCODE_F12) {
-    return Typed(0, key.scan);
-  }
-  if (key.extended && key.scan >= scan::Home && key.scan <= scan::Delete) {
-    return Typed(0, key.scan);
-  }
-  if (IsKeypadNavigation(sym.scancode) && (sym.mod & KMOD_NUM) == 0) return Typed(0, key.scan);
-  if (ctrl && !alt) {
-    if (sym.sym >= 'a' && sym.sym <= 'z')
-      return Typed(static_cast<uint8_t>(sym.sym & 31), key.scan);
-    return {KeyTyping::Nothing};
-  }
-  if (alt && !ctrl) {
-    const uint8_t code = AltScanCode(sym.scancode, key.scan);
-    if (code != 0) return Typed(0, code);
-    return {KeyTyping::Nothing};
-  }
-  return {};
-}
-
-// Next code point of a UTF-8 string; false at its end. Malformed bytes are stepped over
-// and reported as code point 0xFFFD, which code page 437 does not have.
-bool NextCodePoint(const unsigned char*& p, uint32_t& code_point) {
-  if (*p == 0) return false;
-  const unsigned char lead = *p++;
-  int extra = 0;
-  if (lead < 0x80) {
-    code_point = lead;
-    return true;
-  } else if ((lead & 0xE0) == 0xC0) {
-    code_point = lead & 0x1Fu;
-    extra = 1;
-  } else if ((lead & 0xF0) == 0xE0) {
-    code_point = lead & 0x0Fu;
-    extra = 2;
-  } else if ((lead & 0xF8) == 0xF0) {
-    code_point = lead & 0x07u;
-    extra = 3;
-  } else {
-    code_point = 0xFFFD;
-    return true;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if ((*p & 0xC0) != 0x80) {
-      code_point = 0xFFFD;
-      return true;
-    }
-    code_point = (code_point << 6) | (*p++ & 0x3Fu);
-  }
-  return true;
-}
-
-uint16_t PcButtonBit(int sdl_button) {
-  switch (sdl_button) {
-  case SDL_BUTTON_LEFT:
-    return 1;
-  case SDL_BUTTON_RIGHT:
-    return 2;
-  case SDL_BUTTON_MIDDLE:
-    return 4;
-  default:
-    return 0;
-  }
-}
-
-uint16_t PcButtonsFromSdlMask(uint32_t mask) {
-  uint16_t buttons = 0;
-  if ((mask & SDL_BUTTON_LMASK) != 0) buttons |= 1;
-  if ((mask & SDL_BUTTON_RMASK) != 0) buttons |= 2;
-  if ((mask & SDL_BUTTON_MMASK) != 0) buttons |= 4;
-  return buttons;
-}
-
-int ScreenFromWindow(int window, int origin, int extent, int screen_extent) {
-  return static_cast<int>(
-      std::floor(static_cast<double>(window - origin) * screen_extent / extent));
-}
-
-int WindowFromScreen(int screen, int origin, int extent, int screen_extent) {
-  return origin + static_cast<int>(std::floor((screen + 0.5) * extent / screen_extent));
+// A protocol error: Xlib's own handler, which SDL's passes on to, ends the program.
+XErrorHandler g_previous_x11_error_handler = nullptr;
+int OnX11Error(Display* display, XErrorEvent* error) {
+  KeepUnsavedWorkOnHostLoss();
+  return g_previous_x11_error_handler != nullptr ? g_previous_x11_error_handler(display, error) : 0;
 }
 
 // The desktop sessions the environment points to, then the console's display.
@@ -247,6 +103,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); // a plain surface, not a renderer's
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // SDL's capture takes the pointer with two round trips to the X server at every press
+    // and release, so a storm of clicks keeps the program waiting for the server; X11 holds
+    // the pointer for the window a button went down in until its release anyway.
+    SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The window's own close event is the one Close; no second one through SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
@@ -262,13 +122,7 @@ bool SdlBackend::OpenDisplay() {
   shown_ = true;
   Redraw();
   // A release may have happened while the window was hidden.
-  const uint16_t buttons = PcButtonsFromSdlMask(SDL_GetGlobalMouseState(nullptr, nullptr));
-  if (buttons != buttons_) {
-    buttons_ = buttons;
-    HostEvent event = MakeEvent(HostEventKind::MouseButtons);
-    event.buttons = buttons_;
-    Push(event);
-  }
+  input_.SetButtons(SDL_GetGlobalMouseState(nullptr, nullptr));
   return true;
 }
 
@@ -298,6 +152,9 @@ bool SdlBackend::CreateWindow() {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     x11_fd_ = ConnectionNumber(info.info.x11.display);
+    XSetIOErrorHandler(OnX11ConnectionLost);
+    XErrorHandler previous = XSetErrorHandler(OnX11Error);
+    if (previous != OnX11Error) g_previous_x11_error_handler = previous;
   }
   return true;
 }
@@ -424,23 +281,22 @@ void SdlBackend::Redraw() {
 bool SdlBackend::PollEvent(HostEvent& event) {
   if (g_close_requested != 0) {
     g_close_requested = 0;
-    event = MakeEvent(HostEventKind::Close);
+    event = HostEvent{};
+    event.kind = HostEventKind::Close;
     return true;
   }
-  while (pending_.empty()) {
+  while (input_.Empty()) {
     if (!video_ready_) return false;
     // Reading the window system's connection is most of what an idle loop costs; polling
     // reads come far more often than input can, so fetch from it at most every so often.
     if (MonotonicMicros() - last_pump_us_ >= kPumpIntervalUs) Pump();
     if (!TakeQueuedEvent()) return false;
   }
-  event = pending_.front();
-  pending_.pop_front();
-  return true;
+  return input_.Take(event);
 }
 
 void SdlBackend::WaitForEvent(uint32_t timeout_us) {
-  if (g_close_requested != 0 || !pending_.empty()) return;
+  if (g_close_requested != 0 || !input_.Empty()) return;
   if (!video_ready_) {
     // Nothing to wait on but time (and signals, which end the sleep early).
     const timespec pause = {static_cast<time_t>(timeout_us / 1000000),
@@ -502,12 +358,12 @@ bool SdlBackend::TakeQueuedEvent() {
 void SdlBackend::Translate(const SDL_Event& event) {
   switch (event.type) {
   case SDL_QUIT:
-    Push(MakeEvent(HostEventKind::Close));
+    input_.Close();
     break;
   case SDL_WINDOWEVENT:
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE:
-      Push(MakeEvent(HostEventKind::Close));
+      input_.Close();
       break;
     case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -520,92 +376,23 @@ void SdlBackend::Translate(const SDL_Event& event) {
     break;
   case SDL_KEYDOWN:
   case SDL_KEYUP:
-    TranslateKey(event);
+    if (TakeWindowKey(event)) break; // the hook for Alt+Enter
+    input_.Key(event.key, MonotonicMicros());
     break;
   case SDL_TEXTINPUT:
-    TranslateText(event.text.text);
+    input_.Text(event.text.text);
     break;
   case SDL_MOUSEMOTION:
-    TranslateMouse(event.motion.x, event.motion.y, 0, false);
+    input_.Mouse(CurrentLetterbox(), event.motion.x, event.motion.y, 0, false, MonotonicMicros());
     break;
   case SDL_MOUSEBUTTONDOWN:
   case SDL_MOUSEBUTTONUP:
-    TranslateMouse(event.button.x, event.button.y, event.button.button,
-                   event.type == SDL_MOUSEBUTTONDOWN);
+    input_.Mouse(CurrentLetterbox(), event.button.x, event.button.y, event.button.button,
+                 event.type == SDL_MOUSEBUTTONDOWN, MonotonicMicros());
     break;
   default:
     break;
   }
-}
-
-void SdlBackend::TranslateKey(const SDL_Event& sdl_event) {
-  if (TakeWindowKey(sdl_event)) return; // the hook for Alt+Enter
-  const SDL_Keysym& sym = sdl_event.key.keysym;
-  const PcKey key = PcKeyForSdlScancode(sym.scancode);
-  const bool down = sdl_event.type == SDL_KEYDOWN;
-  if (key.scan != 0) {
-    HostEvent event = MakeEvent(down ? HostEventKind::KeyDown : HostEventKind::KeyUp);
-    event.scan = key.scan;
-    event.extended = key.extended;
-    event.repeat = down && sdl_event.key.repeat != 0;
-    Push(event);
-  }
-  if (!down) {
-    // Text that comes without a key of its own (an input method, a remapped key) must not
-    // borrow the scan code of a key already released.
-    if (key.scan == text_scan_) {
-      text_scan_ = 0;
-      text_allowed_ = true;
-    }
-    return;
-  }
-  if (key.scan != 0 && !(sdl_event.key.repeat != 0)) last_press_us_ = MonotonicMicros();
-  const Typing typing = TypingForKeyDown(sym, key);
-  text_scan_ = key.scan;
-  text_allowed_ = typing.kind == KeyTyping::FromText;
-  if (typing.kind == KeyTyping::Typed) {
-    HostEvent event = MakeEvent(HostEventKind::TypedChar);
-    event.ch = typing.ch;
-    event.scan = typing.scan;
-    Push(event);
-  }
-}
-
-void SdlBackend::TranslateText(const char* utf8) {
-  if (!text_allowed_) return;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  uint32_t code_point = 0;
-  while (NextCodePoint(p, code_point)) {
-    uint8_t byte = 0;
-    if (!Cp437FromCodePoint(code_point, byte)) continue;
-    HostEvent event = MakeEvent(HostEventKind::TypedChar);
-    event.ch = byte;
-    event.scan = text_scan_;
-    Push(event);
-  }
-}
-
-void SdlBackend::TranslateMouse(int window_x, int window_y, int button, bool down) {
-  const Letterbox box = CurrentLetterbox();
-  const int x = ScreenFromWindow(window_x, box.x, box.width, kScreenWidth);
-  const int y = ScreenFromWindow(window_y, box.y, box.height, kScreenHeight);
-  if (x != mouse_x_ || y != mouse_y_) {
-    mouse_x_ = x;
-    mouse_y_ = y;
-    HostEvent event = MakeEvent(HostEventKind::MouseMove);
-    event.x = x;
-    event.y = y;
-    Push(event);
-  }
-  const uint16_t bit = PcButtonBit(button);
-  if (bit == 0) return;
-  const uint16_t buttons = down ? (buttons_ | bit) : (buttons_ & ~bit);
-  if (buttons == buttons_) return;
-  buttons_ = buttons;
-  if (down) last_press_us_ = MonotonicMicros();
-  HostEvent event = MakeEvent(HostEventKind::MouseButtons);
-  event.buttons = buttons_;
-  Push(event);
 }
 
 void SdlBackend::WarpPointer(int x, int y) {

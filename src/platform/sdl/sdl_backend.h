@@ -1,19 +1,18 @@
 // The SDL2 window backend: Kelta's PC shown in a desktop window. The 640 x 480 picture is
 // scaled by the largest integer that fits, or the one the user fixed (letterboxed when the
 // window is resized), or fills the window with --fit; Alt+Enter toggles full screen; host
-// keys arrive as PC scan codes and typed characters, the host pointer maps back to screen
-// pixels, and the window close button, SIGINT and SIGTERM arrive as Close.
+// input reaches the PC through sdl_input's translation; the window close button, SIGINT,
+// SIGTERM and SIGHUP arrive as Close.
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/backend.h"
-#include "platform/code_page_437.h"
+#include "platform/sdl/sdl_input.h"
 #include "platform/sdl/window_mode.h"
 
 struct SDL_Window;
@@ -22,16 +21,6 @@ struct SDL_Rect;
 union SDL_Event;
 
 namespace kelta {
-
-// A host key as the PC keyboard sends it: the set-1 make code (0: no PC key) and whether
-// it belongs to the extended cluster (sent after a 224 prefix).
-struct PcKey {
-  uint8_t scan = 0;
-  bool extended = false;
-};
-
-// SDL scan codes are USB HID usage ids, that is key positions, as PC scan codes are.
-PcKey PcKeyForSdlScancode(int sdl_scancode);
 
 class SdlBackend : public Backend {
  public:
@@ -60,7 +49,7 @@ class SdlBackend : public Backend {
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
   // measuring the time from input to the picture that shows it.
-  uint64_t LastPressMicros() const { return last_press_us_; }
+  uint64_t LastPressMicros() const { return input_.LastPressMicros(); }
 
  private:
   bool CreateWindow();
@@ -71,10 +60,6 @@ class SdlBackend : public Backend {
   void Pump();            // window system -> SDL's queue
   bool TakeQueuedEvent(); // from SDL's queue, translated into pending_
   void Translate(const SDL_Event& event);
-  void TranslateKey(const SDL_Event& event);
-  void TranslateText(const char* utf8);
-  void TranslateMouse(int window_x, int window_y, int button, bool down);
-  void Push(const HostEvent& event) { pending_.push_back(event); }
   // Window modes (sdl_window_mode.cpp): Alt+Enter, and the picture at a scale not whole.
   bool TakeWindowKey(const SDL_Event& event);
   void ToggleFullscreen();
@@ -87,6 +72,7 @@ class SdlBackend : public Backend {
   bool fullscreen_ = false;
   std::vector<uint32_t> sharp_pixels_; // the picture at the letterbox's size, sharp bilinear
   SDL_Surface* sharp_surface_ = nullptr;
+
   bool video_ready_ = false;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;
@@ -101,13 +87,7 @@ class SdlBackend : public Backend {
   bool have_frame_ = false;
 
   // Host events translated but not yet taken; one SDL event may give several.
-  std::deque<HostEvent> pending_;
-  uint8_t text_scan_ = 0;    // key whose typed text SDL_TEXTINPUT may still bring
-  bool text_allowed_ = true; // false when that key typed its character itself
-  uint16_t buttons_ = 0;
-  int mouse_x_ = -1;
-  int mouse_y_ = -1;
-  uint64_t last_press_us_ = 0;
+  SdlInput input_;
   uint64_t last_pump_us_ = 0;
   static constexpr uint64_t kPumpIntervalUs = 1000;
 };

@@ -1,10 +1,10 @@
-// Host key positions to PC scan code set 1, and Unicode to code page 437 for typed text.
+// Host key positions to PC scan code set 1.
 #include <SDL.h>
 
 #include <array>
 
 #include "platform/scancodes.h"
-#include "platform/sdl/sdl_backend.h"
+#include "platform/sdl/sdl_input.h"
 
 namespace kelta {
 

@@ -1,0 +1,178 @@
+// Unsaved work written out when the host goes away. The file is written under a temporary
+// name, flushed to the disk and then given its name with link(), which never replaces a
+// file: a second loss in the same second, or a file the user made, is never overwritten.
+#include "platform/kept_work.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+
+#include "platform/host.h"
+
+namespace kelta {
+
+namespace {
+
+constexpr const char* kNotesName = "recovered.list"; // kept files no start has reported
+
+static struct KeptWork {
+  UnsavedWorkSource source = nullptr;
+  bool kept = false; // this run's work is already on the disk
+} kept_work = {};
+
+std::string ErrnoText(int error) {
+  return std::strerror(error);
+}
+
+// Every directory of the path, made where missing, private to the user.
+bool MakeDirectories(const std::string& dir, std::string& error) {
+  for (size_t at = 1; at <= dir.size(); ++at) {
+    if (at != dir.size() && dir[at] != '/') continue;
+    const std::string prefix = dir.substr(0, at);
+    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
+      error = prefix + ": " + ErrnoText(errno);
+      return false;
+    }
+  }
+  return true;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string StampOf(std::time_t now) {
+  tm local = {};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  return stamp;
+}
+
+// Gives the written temporary file its final name; answers it, empty on failure.
+std::string LinkUnderFreeName(const std::string& dir, const std::string& temp,
+                              const std::string& stamp, std::string& error) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name =
+        dir + "/recovered-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".ICO";
+    if (link(temp.c_str(), name.c_str()) == 0) return name;
+    if (errno != EEXIST) {
+      error = name + ": " + ErrnoText(errno);
+      return {};
+    }
+  }
+  error = dir + ": no free name";
+  return {};
+}
+
+void SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+std::optional<std::string> HostVariable(const char* name) {
+  if (!HostAttached()) return std::nullopt;
+  return Host().GetEnv(name);
+}
+
+std::string HostKeptWorkDir() {
+  const std::optional<std::string> state = HostVariable("XDG_STATE_HOME");
+  const std::optional<std::string> home = HostVariable("HOME");
+  return KeptWorkDir(state ? state->c_str() : nullptr, home ? home->c_str() : nullptr);
+}
+
+} // namespace
+
+void SetUnsavedWorkSource(UnsavedWorkSource source) {
+  kept_work.source = source;
+  kept_work.kept = false;
+}
+
+std::string KeptWorkDir(const char* xdg_state_home, const char* home) {
+  if (xdg_state_home != nullptr && xdg_state_home[0] == '/') {
+    return std::string(xdg_state_home) + "/kelta";
+  }
+  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/kelta";
+  return {};
+}
+
+std::string KeepUnsavedWork(const std::string& dir, std::time_t now, std::string& error) {
+  error.clear();
+  std::vector<uint8_t> bytes;
+  if (kept_work.kept || kept_work.source == nullptr || !kept_work.source(bytes)) return {};
+  if (dir.empty()) {
+    error = "neither XDG_STATE_HOME nor HOME names a directory";
+    return {};
+  }
+  if (!MakeDirectories(dir, error)) return {};
+  const std::string temp = dir + "/.recovered-" + std::to_string(getpid()) + ".tmp";
+  unlink(temp.c_str()); // a leftover of an earlier run with this process number
+  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    error = temp + ": " + ErrnoText(errno);
+    return {};
+  }
+  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
+  const int write_error = errno;
+  close(fd);
+  std::string path;
+  if (written) {
+    path = LinkUnderFreeName(dir, temp, StampOf(now), error);
+  } else {
+    error = temp + ": " + ErrnoText(write_error);
+  }
+  unlink(temp.c_str());
+  if (path.empty()) return {};
+  SyncDirectory(dir);
+  kept_work.kept = true;
+  std::ofstream notes(dir + "/" + kNotesName, std::ios::app);
+  notes << path << '\n';
+  return path;
+}
+
+void KeepUnsavedWorkOnHostLoss() {
+  std::string error;
+  const std::string path = KeepUnsavedWork(HostKeptWorkDir(), std::time(nullptr), error);
+  if (!path.empty()) {
+    std::fprintf(stderr, "kelta: the display went away; the unsaved icon was kept in %s\n",
+                 path.c_str());
+  } else if (!error.empty()) {
+    std::fprintf(stderr, "kelta: the display went away; the unsaved icon could not be kept (%s)\n",
+                 error.c_str());
+  }
+  std::fflush(stderr);
+}
+
+std::vector<std::string> TakeKeptWorkNotes() {
+  const std::string dir = HostKeptWorkDir();
+  if (dir.empty()) return {};
+  // Taken by renaming first, so that two starts at once do not both report the same file.
+  const std::string notes = dir + "/" + kNotesName;
+  const std::string taken = notes + "." + std::to_string(getpid());
+  if (rename(notes.c_str(), taken.c_str()) != 0) return {};
+  std::vector<std::string> paths;
+  std::ifstream in(taken);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty()) paths.push_back(line);
+  }
+  unlink(taken.c_str());
+  return paths;
+}
+
+} // namespace kelta
