@@ -96,7 +96,7 @@ void MatchNearest(std::span<const Rgba> pixels, bool dither, IconPixels& out) {
   const auto clamp = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
   for (int y = 0; y < kIconSide; ++y) {
     for (int x = 0; x < kIconSide; ++x) {
-      const size_t at = size_t(y * kIconSide + x);
+      const size_t at = size_t(y) * kIconSide + size_t(x);
       const LinearRgb w = {clamp(wanted[at].r), clamp(wanted[at].g), clamp(wanted[at].b)};
       const int chosen = Nearest(targets, Oklab(w));
       out[at] = static_cast<uint8_t>(chosen);
@@ -106,7 +106,7 @@ void MatchNearest(std::span<const Rgba> pixels, bool dither, IconPixels& out) {
       const auto spread = [&](int dx, int dy, float weight) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || nx >= kIconSide || ny >= kIconSide) return;
-        LinearRgb& n = wanted[size_t(ny * kIconSide + nx)];
+        LinearRgb& n = wanted[size_t(ny) * kIconSide + size_t(nx)];
         n.r += error.r * weight;
         n.g += error.g * weight;
         n.b += error.b * weight;

@@ -14,10 +14,10 @@ namespace kelta {
 using IconPixels = std::array<uint8_t, kIconSide * kIconSide>; // index = row * 32 + column
 
 inline uint8_t& PixelAt(IconPixels& pixels, int column, int row) {
-  return pixels[static_cast<size_t>(row * kIconSide + column)];
+  return pixels[static_cast<size_t>(row) * kIconSide + static_cast<size_t>(column)];
 }
 inline uint8_t PixelAt(const IconPixels& pixels, int column, int row) {
-  return pixels[static_cast<size_t>(row * kIconSide + column)];
+  return pixels[static_cast<size_t>(row) * kIconSide + static_cast<size_t>(column)];
 }
 
 constexpr size_t kIconFileBytes = 766;

@@ -141,7 +141,8 @@ void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table) {
         dot == std::string_view::npos ? "" : AliasChars(host.substr(dot + 1)).substr(0, 3);
     if (base.empty()) base = "_";
     // Per basis: the first "~N" not yet tried.
-    unsigned& n = table.next_tail.try_emplace(base + "." + ext, 1).first->second;
+    unsigned& n =
+        table.next_tail.try_emplace(std::string(base).append(".").append(ext), 1).first->second;
     for (;; ++n) {
       const std::string tail = "~" + std::to_string(n);
       std::string alias = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;

@@ -55,6 +55,7 @@ std::string WhyNotRunnable(const std::string& program, const std::string& path) 
 // Runs argv on the terminal and waits for it; answers why it did not start, or empty.
 std::string Spawn(const std::vector<std::string>& args, const HostTerminal& terminal) {
   std::vector<char*> argv;
+  argv.reserve(args.size() + 1);
   for (const auto& arg : args)
     argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
@@ -160,7 +161,7 @@ std::string FindProgram(const std::string& name, const std::string& path_env) {
     const size_t end = path_env.find(':', start);
     std::string dir = path_env.substr(start, end == std::string::npos ? end : end - start);
     if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    std::string candidate = dir.append("/").append(name);
     if (IsRunnable(candidate)) return candidate;
     if (end == std::string::npos) return {};
     start = end + 1;

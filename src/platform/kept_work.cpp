@@ -67,8 +67,8 @@ std::string StampOf(std::time_t now) {
 std::string LinkUnderFreeName(const std::string& dir, const std::string& temp,
                               const std::string& stamp, std::string& error) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string name =
-        dir + "/recovered-" + stamp + (n == 1 ? "" : "-" + std::to_string(n)) + ".ICO";
+    std::string name = dir + "/recovered-";
+    name.append(stamp).append(n == 1 ? "" : "-" + std::to_string(n)).append(".ICO");
     if (link(temp.c_str(), name.c_str()) == 0) return name;
     if (errno != EEXIST) {
       error = name + ": " + ErrnoText(errno);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -17,7 +18,7 @@ namespace kelta {
 namespace {
 
 uint64_t ToMicros(double seconds) {
-  return static_cast<uint64_t>(seconds * 1e6 + 0.5);
+  return static_cast<uint64_t>(std::llround(seconds * 1e6));
 }
 
 std::string MakeTempRoot() {
