@@ -56,15 +56,18 @@ void WaitForFreshPress() {
   WaitMouseRelease();
 }
 
-void FileErrorBox(std::string_view message) {
+// A first line makes the box taller by one line of text, above the message.
+void FileErrorBox(std::string_view message, std::string_view first_line = {}) {
+  const int top = first_line.empty() ? 221 : 208;
   SetFillStyle(SolidFill, 15);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Bar(31, 221, 477, 257);
+  Bar(31, top, 477, 257);
   SetColor(4);
-  Rectangle(31, 221, 477, 257);
+  Rectangle(31, top, 477, 257);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetTextJustify(CenterText, BottomText);
   SetColor(1);
+  if (!first_line.empty()) OutTextXY(254, 227, first_line);
   OutTextXY(254, 239, message);
   OutTextXY(254, 250, kPressAnyKeyText);
   SetTextJustify(LeftText, TopText);
@@ -187,8 +190,8 @@ void LoadErrorBox() {
 void SaveErrorBox() {
   FileErrorBox(kSaveErrorText);
 }
-void NoticeBox(std::string_view message) {
-  FileErrorBox(message);
+void NoticeBox(std::string_view message, std::string_view first_line) {
+  FileErrorBox(message, first_line);
 }
 
 PromptAnswerKind SaveChangesPrompt() {

@@ -43,8 +43,8 @@ void LoadIcon();
 // button pressed while it is shown, and uses that press up.
 void LoadErrorBox();
 void SaveErrorBox();
-// A box of the same kind with a message of its own.
-void NoticeBox(std::string_view message);
+// A box of the same kind with a message of its own, taller with a first line above it.
+void NoticeBox(std::string_view message, std::string_view first_line = {});
 
 // "Icon was changed !": Yes saves (with its own file selector), No goes on, Cancel stops the
 // command that asked. A Yes that ends with no file written answers Cancel, so the icon is
