@@ -6,6 +6,9 @@
 
 KELTA_SKIP=77
 KELTA_TMP=$(mktemp -d "${TMPDIR:-/tmp}/kelta-window.XXXXXX")
+# An icon kept by an earlier run on this machine would greet Kelta's start with a notice that
+# takes the first key: each run keeps and reads its own.
+export XDG_STATE_HOME=$KELTA_TMP/state
 KELTA_XVFB_PID=
 KELTA_PID=
 KELTA_WID=
