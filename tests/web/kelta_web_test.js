@@ -528,8 +528,9 @@ function crc32(bytes) {
   return (crc ^ 0xffffffff) >>> 0;
 }
 
-// An RGBA PNG of 8 bits a channel; pixel(x, y) gives [r, g, b, a].
-function encodePng(width, height, pixel) {
+// A PNG of 8 bits a channel: RGBA, pixel(x, y) giving [r, g, b, a]; or with a palette of
+// [r, g, b] colours, pixel(x, y) giving an index.
+function encodePng(width, height, pixel, palette = null) {
   const chunk = (type, data) => {
     const head = Buffer.alloc(8);
     head.writeUInt32BE(data.length, 0);
@@ -541,14 +542,18 @@ function encodePng(width, height, pixel) {
   const header = Buffer.alloc(13);
   header.writeUInt32BE(width, 0);
   header.writeUInt32BE(height, 4);
-  header.set([8, 6, 0, 0, 0], 8); // 8 bits, RGBA, no interlace
-  const raw = Buffer.alloc(height * (1 + width * 4));
+  header.set([8, palette ? 3 : 6, 0, 0, 0], 8); // 8 bits, no interlace
+  const bytes = palette ? 1 : 4;
+  const raw = Buffer.alloc(height * (1 + width * bytes));
   for (let y = 0; y < height; ++y) {
-    for (let x = 0; x < width; ++x) raw.set(pixel(x, y), y * (1 + width * 4) + 1 + x * 4);
+    for (let x = 0; x < width; ++x) {
+      raw.set(palette ? [pixel(x, y)] : pixel(x, y), y * (1 + width * bytes) + 1 + x * bytes);
+    }
   }
   return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-                        chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)),
-                        chunk('IEND', Buffer.alloc(0))]);
+                        chunk('IHDR', header),
+                        ...(palette ? [chunk('PLTE', Buffer.from(palette.flat()))] : []),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }
 
 // An icon file of one image: a PNG, or a 32 x 32 bitmap of 32 bits (alpha) with its mask.
@@ -608,10 +613,17 @@ step('a PNG and icon files of other layouts are converted on upload and load as 
   const png = encodePng(64, 64, (x, y) => (x >= 32 ? [0, 0, 0, 0] : rgb(y < 32 ? red : blue)));
   // 32 x 32 in 32 bits: blue above, red below the middle row, a see-through column 0.
   const deep = iconOf(bitmap32((x, y) => (x === 0 ? [0, 0, 0, 0] : rgb(y < 16 ? blue : red))));
+  const greys = encodePng(32, 32, (x) => (x < 16 ? 0 : 1), [[0x80, 0x80, 0x80], [0x40, 0x40, 0x40]]);
+  const lightGrey = await screen.pixel(...swatchPoint(7));
+  const darkGrey = await screen.pixel(...swatchPoint(8));
   // Pixels of the icon (column, row) and the colour each must be; (1, 0) has the cursor mark.
   const cases = [
     { file: 'picture.png', buffer: png, kept: 'picture.ICO', dos: 'C:\\PICTURE.ICO',
       cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, WHITE], [31, 31, WHITE]] },
+    // Greys only Kelta's own files use: its palette says so, where the pixels alone would
+    // be matched by nearest colour.
+    { file: 'greys.png', buffer: greys, kept: 'greys.ICO', dos: 'C:\\GREYS.ICO',
+      cells: [[2, 2, lightGrey], [15, 31, lightGrey], [16, 2, darkGrey], [31, 31, darkGrey]] },
     { file: 'deep.ico', buffer: deep, kept: 'deep.ico', dos: 'C:\\DEEP.ICO',
       cells: [[0, 3, WHITE], [0, 20, WHITE], [1, 2, blue], [31, 15, blue], [1, 16, red], [31, 31, red]] },
     { file: 'inner.ico', buffer: iconOf(png), kept: 'inner.ico', dos: 'C:\\INNER.ICO',
