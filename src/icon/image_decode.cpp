@@ -352,7 +352,8 @@ bool ImageFromRgba(std::span<const uint8_t> rgba, int width, int height,
   image.pixels.resize(count);
   std::memcpy(image.pixels.data(), rgba.data(), rgba.size());
   image.palette.resize(palette_rgba.size() / 4);
-  std::memcpy(image.palette.data(), palette_rgba.data(), palette_rgba.size());
+  if (!palette_rgba.empty()) // an empty span may have no address to copy from
+    std::memcpy(image.palette.data(), palette_rgba.data(), palette_rgba.size());
   return true;
 }
 
