@@ -241,9 +241,10 @@ bool DecodeBitmap(std::span<const uint8_t> data, DecodedImage& image, std::strin
   return true;
 }
 
-bool DecodeEntry(const Entry& entry, DecodedImage& image, std::string& error) {
+bool DecodeEntry(const Entry& entry, DecodedImage& image, std::string& error,
+                 const PngDecoder& png) {
   image = {};
-  if (IsPng(entry.data)) return DecodePng(entry.data, image, error);
+  if (IsPng(entry.data)) return png(entry.data, image, error);
   return DecodeBitmap(entry.data, image, error);
 }
 
@@ -279,7 +280,8 @@ bool DecodePng(std::span<const uint8_t>, DecodedImage& image, std::string& error
 }
 #endif
 
-bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error) {
+bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
+               const PngDecoder& png) {
   image = {};
   if (bytes.size() < kDirectoryBytes || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 1) {
     error = "not an icon file";
@@ -314,7 +316,7 @@ bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string&
   std::stable_sort(entries.begin(), entries.end(), Better);
   std::string first_error;
   for (const Entry& entry : entries) {
-    if (DecodeEntry(entry, image, error)) return true;
+    if (DecodeEntry(entry, image, error, png)) return true;
     if (first_error.empty()) first_error = error;
   }
   image = {};
@@ -322,13 +324,37 @@ bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string&
   return false;
 }
 
-bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error) {
-  if (IsPng(bytes)) return DecodePng(bytes, image, error);
+bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
+                 const PngDecoder& png) {
+  if (IsPng(bytes)) return png(bytes, image, error);
   if (bytes.size() >= 4 && Le16(bytes, 0) == 0 && Le16(bytes, 2) == 1)
-    return DecodeIco(bytes, image, error);
+    return DecodeIco(bytes, image, error, png);
   image = {};
   error = "neither a PNG nor an icon file";
   return false;
+}
+
+bool ImageFromRgba(std::span<const uint8_t> rgba, int width, int height,
+                   std::span<const uint8_t> palette_rgba, DecodedImage& image, std::string& error) {
+  image = {};
+  if (width <= 0 || height <= 0 || width > kMaxDecodedSide || height > kMaxDecodedSide) {
+    error = "the image size is out of range (" + std::to_string(width) + " x " +
+            std::to_string(height) + ")";
+    return false;
+  }
+  const size_t count = size_t(width) * size_t(height);
+  if (rgba.size() != count * 4 || palette_rgba.size() % 4 != 0 || palette_rgba.size() > 256 * 4) {
+    error = "the pixels do not match the image size";
+    return false;
+  }
+  image.width = width;
+  image.height = height;
+  image.pixels.resize(count);
+  std::memcpy(image.pixels.data(), rgba.data(), rgba.size());
+  image.palette.resize(palette_rgba.size() / 4);
+  if (!palette_rgba.empty()) // an empty span may have no address to copy from
+    std::memcpy(image.palette.data(), palette_rgba.data(), palette_rgba.size());
+  return true;
 }
 
 DecodedImage ScaleTo32(const DecodedImage& image) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -32,13 +33,28 @@ struct DecodedImage {
 // A larger picture is refused rather than decoded (a PNG may claim any size).
 constexpr int kMaxDecodedSide = 4096;
 
+bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
+
+// How a PNG, the whole file or one inside an icon file, becomes pixels: libpng's DecodePng
+// where the build has it. The browser build has no libpng and passes the pictures its page
+// decoded instead.
+using PngDecoder =
+    std::function<bool(std::span<const uint8_t> png, DecodedImage& image, std::string& error)>;
+
 // A PNG or an icon file, told apart by their first bytes. For an icon file with several
 // images: its 32 x 32 image (of those, one of 4 bits first, else the deepest), else the
 // smallest one larger than 32 x 32 (the deepest of equals), else the largest. On failure
 // answers false with a one-line reason in error.
-bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
-bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
-bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
+bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
+                 const PngDecoder& png = DecodePng);
+bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
+               const PngDecoder& png = DecodePng);
+
+// A picture someone else decoded: width x height pixels of 4 bytes (red, green, blue, alpha)
+// row by row from the top, and the colours of its palette in the same form (none for a
+// picture without one). Refused when the sizes do not agree or are out of range.
+bool ImageFromRgba(std::span<const uint8_t> rgba, int width, int height,
+                   std::span<const uint8_t> palette_rgba, DecodedImage& image, std::string& error);
 
 // The picture at 32 x 32: each pixel the average of the area it covers (colours weighted by
 // their opacity), or the nearest pixel where the picture is smaller. A 32 x 32 picture comes

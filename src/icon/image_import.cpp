@@ -44,28 +44,34 @@ bool PaletteInAnotherOrder(std::span<const uint8_t> bytes) {
 
 } // namespace
 
-bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& result,
-                 std::string& error) {
-  DecodedImage image;
-  if (!DecodeImage(bytes, image, error)) return false;
+ImportResult ImportDecoded(const DecodedImage& image, bool dither) {
+  ImportResult result;
   result.source_width = image.width;
   result.source_height = image.height;
   const DecodedImage scaled = ScaleTo32(image);
   const ColorMatch match = MatchColors(scaled.pixels, scaled.palette, dither);
   result.pixels = match.pixels;
   result.convention = match.convention;
+  return result;
+}
+
+bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& result,
+                 std::string& error, const PngDecoder& png) {
+  DecodedImage image;
+  if (!DecodeImage(bytes, image, error, png)) return false;
+  result = ImportDecoded(image, dither);
   return true;
 }
 
 bool OpenIconBytes(std::span<const uint8_t> bytes, IconPixels& pixels, bool& converted,
-                   std::string& error) {
+                   std::string& error, const PngDecoder& png) {
   if (IsKeltaLayout(bytes) && !PaletteInAnotherOrder(bytes)) {
     pixels = DecodeKeltaLayout(bytes);
     converted = false;
     return true;
   }
   ImportResult result;
-  if (!ImportImage(bytes, false, result, error)) return false;
+  if (!ImportImage(bytes, false, result, error, png)) return false;
   pixels = result.pixels;
   converted = true;
   return true;

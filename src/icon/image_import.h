@@ -7,6 +7,7 @@
 
 #include "icon/color_match.h"
 #include "icon/icon_pixels.h"
+#include "icon/image_decode.h"
 
 namespace kelta {
 
@@ -17,14 +18,18 @@ struct ImportResult {
   int source_height = 0;
 };
 
+// A decoded picture of any size as the editor takes it: scaled to 32 x 32 and matched to
+// Kelta's colours. Every import ends here, whoever decoded the picture.
+ImportResult ImportDecoded(const DecodedImage& image, bool dither);
+
 // A PNG or an icon file of any layout; on failure false with a one-line reason in error.
 bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& result,
-                 std::string& error);
+                 std::string& error, const PngDecoder& png = DecodePng);
 
 // A file in Kelta's own layout is read as Load Icon reads it (converted = false); any other
 // PNG or icon file is converted as ImportImage converts it (converted = true), and so is one
 // of Kelta's layout whose palette holds a known convention's colours in another order.
 bool OpenIconBytes(std::span<const uint8_t> bytes, IconPixels& pixels, bool& converted,
-                   std::string& error);
+                   std::string& error, const PngDecoder& png = DecodePng);
 
 } // namespace kelta

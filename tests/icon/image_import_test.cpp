@@ -88,6 +88,16 @@ struct TempDir {
   }
 };
 
+// A PNG as the browser build's page hands it over: decoded by someone else to RGBA bytes.
+bool DecodedElsewhere(std::span<const uint8_t> png, DecodedImage& image, std::string& error) {
+  DecodedImage decoded;
+  if (!DecodePng(png, decoded, error)) return false;
+  const auto* rgba = reinterpret_cast<const uint8_t*>(decoded.pixels.data());
+  const auto* palette = reinterpret_cast<const uint8_t*>(decoded.palette.data());
+  return ImageFromRgba({rgba, decoded.pixels.size() * 4}, decoded.width, decoded.height,
+                       {palette, decoded.palette.size() * 4}, image, error);
+}
+
 TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
@@ -130,6 +140,13 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
     std::string error;
     ASSERT_TRUE(OpenIconBytes(bytes, opened, converted, error)) << error;
     EXPECT_EQ(opened, pictures.at(picture)) << Differences(opened, pictures.at(picture));
+    // The browser's way: each PNG (the file, or one inside an icon file) decoded elsewhere
+    // and handed over as RGBA pixels gives the same picture by the same path.
+    IconPixels handed;
+    bool handed_converted = false;
+    ASSERT_TRUE(OpenIconBytes(bytes, handed, handed_converted, error, DecodedElsewhere)) << error;
+    EXPECT_EQ(handed, opened) << Differences(handed, opened);
+    EXPECT_EQ(handed_converted, converted);
   }
   // Pillow's sources and its own files at least; ImageMagick's and icotool's where installed.
   EXPECT_TRUE(makers.count("src") && makers.count("pil"));
@@ -384,6 +401,37 @@ TEST_P(ImportRefuses, WithAReason) {
   EXPECT_FALSE(ImportImage(GetParam().bytes, false, result, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// Pixels handed over that do not agree with their size are refused, never read past.
+TEST(ImportHandedOver, PixelsThatDisagreeWithTheSizeAreRefused) {
+  const Bytes four_pixels(16, 0x80), palette(8, 0x40);
+  struct Case {
+    const char* what;
+    size_t rgba_bytes;
+    int width, height;
+    size_t palette_bytes;
+  };
+  const Case cases[] = {
+      {"one byte short", 15, 2, 2, 0},
+      {"one pixel more", 16, 1, 3, 0},
+      {"no width", 0, 0, 2, 0},
+      {"wider than decoded", 16, 4097, 1, 0},
+      {"a palette of 1.5 colours", 16, 2, 2, 6},
+  };
+  for (const Case& c : cases) {
+    DecodedImage image;
+    std::string error;
+    EXPECT_FALSE(ImageFromRgba({four_pixels.data(), c.rgba_bytes}, c.width, c.height,
+                               {palette.data(), c.palette_bytes}, image, error))
+        << c.what;
+    EXPECT_FALSE(error.empty()) << c.what;
+  }
+  DecodedImage image;
+  std::string error;
+  ASSERT_TRUE(ImageFromRgba(four_pixels, 2, 2, palette, image, error)) << error;
+  EXPECT_EQ(image.pixels, std::vector<Rgba>(4, Rgba{0x80, 0x80, 0x80, 0x80}));
+  EXPECT_EQ(image.palette, std::vector<Rgba>(2, Rgba{0x40, 0x40, 0x40, 0x40}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ImportRefuses, ::testing::ValuesIn(BadFiles()),

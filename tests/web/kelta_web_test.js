@@ -11,6 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const os = require('os');
 const zlib = require('zlib');
+const { execFileSync } = require('child_process');
 const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same } =
   require('./lib');
 
@@ -514,6 +515,150 @@ step('the Download list names files both ways, stays in the window, and deletes 
   assert.match(await page.textContent('#status'), /^Deleted C:\\SPAREI?~\d+\.ICO/);
   await page.click('#download summary');
   await page.click('#screen', { position: { x: 2, y: 2 } });
+});
+
+// ---- Pictures of other layouts, made here: a PNG encoded by hand, icon files around it ----
+
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; ++k) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// A PNG of 8 bits a channel: RGBA, pixel(x, y) giving [r, g, b, a]; or with a palette of
+// [r, g, b] colours, pixel(x, y) giving an index.
+function encodePng(width, height, pixel, palette = null) {
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, palette ? 3 : 6, 0, 0, 0], 8); // 8 bits, no interlace
+  const bytes = palette ? 1 : 4;
+  const raw = Buffer.alloc(height * (1 + width * bytes));
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      raw.set(palette ? [pixel(x, y)] : pixel(x, y), y * (1 + width * bytes) + 1 + x * bytes);
+    }
+  }
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+                        chunk('IHDR', header),
+                        ...(palette ? [chunk('PLTE', Buffer.from(palette.flat()))] : []),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// An icon file of one image: a PNG, or a 32 x 32 bitmap of 32 bits (alpha) with its mask.
+function iconOf(image) {
+  const head = Buffer.alloc(22);
+  head.writeUInt16LE(1, 2);
+  head.writeUInt16LE(1, 4);
+  head.set([32, 32, 0, 0], 6);
+  head.writeUInt16LE(1, 10);
+  head.writeUInt16LE(32, 12);
+  head.writeUInt32LE(image.length, 14);
+  head.writeUInt32LE(22, 18);
+  return Buffer.concat([head, image]);
+}
+
+function bitmap32(pixel) {
+  const info = Buffer.alloc(40);
+  info.writeUInt32LE(40, 0);
+  info.writeInt32LE(32, 4);
+  info.writeInt32LE(64, 8); // the colours and the mask
+  info.writeUInt16LE(1, 12);
+  info.writeUInt16LE(32, 14);
+  const colours = Buffer.alloc(32 * 32 * 4);
+  for (let y = 0; y < 32; ++y) {
+    for (let x = 0; x < 32; ++x) {
+      const [r, g, b, a] = pixel(x, y);
+      colours.set([b, g, r, a], ((31 - y) * 32 + x) * 4); // bottom row first
+    }
+  }
+  return Buffer.concat([info, colours, Buffer.alloc(32 * 4)]);
+}
+
+// L, the name typed into the name field, Enter: the file is the picture on the canvas.
+async function loadByName(screen, name) {
+  await screen.key('l');
+  await waitForSelector(screen);
+  await screen.key('f');
+  const magenta = await screen.pixel(...swatchPoint(5));
+  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
+  await screen.type(name.toLowerCase());
+  await screen.key('Enter');
+  await screen.waitFor('the file selector closed', async () => !(await selectorOpen(screen)));
+}
+
+async function uploadOne(name, buffer) {
+  const before = await page.textContent('#status');
+  await page.setInputFiles('#upload', { name, mimeType: 'application/octet-stream', buffer });
+  await page.waitForFunction((b) => document.getElementById('status').textContent !== b, before);
+  await page.evaluate(() => window.kelta.settled());
+  return page.textContent('#status');
+}
+
+step('a PNG and icon files of other layouts are converted on upload and load as their picture',
+     async () => {
+  const rgb = (c) => [...c, 255];
+  // 64 x 64: red over blue on the left, the right half see-through (white in Kelta).
+  const png = encodePng(64, 64, (x, y) => (x >= 32 ? [0, 0, 0, 0] : rgb(y < 32 ? red : blue)));
+  // 32 x 32 in 32 bits: blue above, red below the middle row, a see-through column 0.
+  const deep = iconOf(bitmap32((x, y) => (x === 0 ? [0, 0, 0, 0] : rgb(y < 16 ? blue : red))));
+  const greys = encodePng(32, 32, (x) => (x < 16 ? 0 : 1), [[0x80, 0x80, 0x80], [0x40, 0x40, 0x40]]);
+  const lightGrey = await screen.pixel(...swatchPoint(7));
+  const darkGrey = await screen.pixel(...swatchPoint(8));
+  // Pixels of the icon (column, row) and the colour each must be; (1, 0) has the cursor mark.
+  const cases = [
+    { file: 'picture.png', buffer: png, kept: 'picture.ICO', dos: 'C:\\PICTURE.ICO',
+      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, WHITE], [31, 31, WHITE]] },
+    // Greys only Kelta's own files use: its palette says so, where the pixels alone would
+    // be matched by nearest colour.
+    { file: 'greys.png', buffer: greys, kept: 'greys.ICO', dos: 'C:\\GREYS.ICO',
+      cells: [[2, 2, lightGrey], [15, 31, lightGrey], [16, 2, darkGrey], [31, 31, darkGrey]] },
+    { file: 'deep.ico', buffer: deep, kept: 'deep.ico', dos: 'C:\\DEEP.ICO',
+      cells: [[0, 3, WHITE], [0, 20, WHITE], [1, 2, blue], [31, 15, blue], [1, 16, red], [31, 31, red]] },
+    { file: 'inner.ico', buffer: iconOf(png), kept: 'inner.ico', dos: 'C:\\INNER.ICO',
+      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, WHITE]] },
+  ];
+  for (const c of cases) {
+    const status = await uploadOne(c.file, c.buffer);
+    assert.equal(status, `Uploaded ${c.file} as ${c.dos} (converted to a Kelta icon).`);
+    const size = await page.evaluate((p) => FS.stat(p).size, '/kelta/' + c.kept);
+    assert.equal(size, 766, `${c.kept} is one of Kelta's icons`);
+    // Byte for byte what `kelta import` of the native build next to this one writes.
+    const native = path.resolve(webDir, '..', '..', 'kelta');
+    if (fs.existsSync(native)) {
+      const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-import-'));
+      try {
+        fs.writeFileSync(path.join(dir, 'in'), c.buffer);
+        execFileSync(native, ['import', path.join(dir, 'in'), path.join(dir, 'out.ico')]);
+        const stored = await page.evaluate((p) => Array.from(FS.readFile(p)), '/kelta/' + c.kept);
+        assert.deepEqual(stored, Array.from(fs.readFileSync(path.join(dir, 'out.ico'))),
+                         `${c.file} as kelta import converts it`);
+      } finally {
+        fs.rmSync(dir, { recursive: true, force: true });
+      }
+    }
+    await loadByName(screen, c.dos.slice(3, -4));
+    // Cells count from 1 on the canvas, pixels from 0 in the pictures made above.
+    for (const [x, y, color] of c.cells) await expectCell(screen, x + 1, y + 1, color, c.file);
+  }
+  // A file that is neither is refused with its reason, and nothing is stored.
+  const status = await uploadOne('notes.ico', Buffer.from('not an icon at all\n'));
+  assert.match(status, /^notes\.ico is not an icon or a picture Kelta can read \(.+\); nothing was stored\.$/);
+  assert.ok(!(await page.evaluate(() => window.kelta.files())).includes('C:\\notes.ico'));
+  // Back to the picture the steps below work on.
+  await loadByName(screen, 'WEBTEST');
+  await expectPicture(screen, red, blue, 'loaded again');
 });
 
 step('Q finds no command interpreter and the editor comes back', async () => {

@@ -10,6 +10,7 @@ var KeltaPage = (function () {
   const ROOT = '/kelta';
   const KIND = { KeyDown: 0, KeyUp: 1, TypedChar: 2, MouseMove: 3, MouseButtons: 4, Close: 6 };
   const MAX_UPLOAD_BYTES = 1 << 20; // icons are 766 bytes; this keeps storage sane
+  const ICON_FILE_BYTES = 766; // a converted upload, as Save writes it
 
   // KeyboardEvent.code (a key position, whatever the layout) to the set-1 make code and the
   // extended flag (the keys that a PC keyboard sends after a 224 prefix). Keys the PC did not
@@ -870,14 +871,137 @@ var KeltaPage = (function () {
     return base;
   }
 
-  // Where an uploaded picture of another layout (a PNG, an ICO of other sizes or colours)
-  // is to become one of Kelta's icons, with the same code as `kelta import` compiled into
-  // the page. Until then files are stored as they come. Answers { bytes, converted }.
-  function convertUpload(name, bytes) {
-    if (Module._kelta_web_import) {
-      // The import call goes here: bytes in, Kelta's own icon layout out, or null.
+  // ---- Uploads of other layouts ----
+
+  const PNG_SIGNATURE = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+  const MAX_DECODED_SIDE = 4096; // as the program's own decoders refuse larger
+
+  function isPngAt(bytes, at) {
+    return at + 8 <= bytes.length && PNG_SIGNATURE.every(function (b, i) { return bytes[at + i] === b; });
+  }
+
+  function be32(bytes, at) {
+    return ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
+  }
+
+  // Where PNGs start in an uploaded file, each with the bytes it may take: the file itself,
+  // or the images of an icon file that are PNGs.
+  function pngsIn(bytes) {
+    if (isPngAt(bytes, 0)) return [{ offset: 0, bytes: bytes }];
+    const le16 = function (at) { return bytes[at] | (bytes[at + 1] << 8); };
+    const le32 = function (at) { return (le16(at) | (le16(at + 2) << 16)) >>> 0; };
+    if (bytes.length < 6 || le16(0) !== 0 || le16(2) !== 1) return [];
+    const found = [];
+    const seen = new Set();
+    for (let i = 0; i < le16(4) && 6 + 16 * i + 16 <= bytes.length; ++i) {
+      const size = le32(6 + 16 * i + 8);
+      const offset = le32(6 + 16 * i + 12);
+      if (!isPngAt(bytes, offset) || seen.has(offset)) continue;
+      seen.add(offset); // each picture is decoded once, however many entries name it
+      const end = size === 0 ? bytes.length : Math.min(bytes.length, offset + size);
+      found.push({ offset: offset, bytes: bytes.subarray(offset, end) });
     }
-    return { bytes: bytes, converted: false };
+    return found;
+  }
+
+  // A palette PNG's colours (red, green, blue, alpha each), which the colour matching reads
+  // as libpng's import does; the browser's decoder gives only the pixels.
+  function pngPalette(png) {
+    let palette = null;
+    let alpha = null;
+    for (let at = 8; at + 12 <= png.length;) {
+      const length = be32(png, at);
+      const type = String.fromCharCode(png[at + 4], png[at + 5], png[at + 6], png[at + 7]);
+      if (at + 12 + length > png.length) break;
+      const data = png.subarray(at + 8, at + 8 + length);
+      if (type === 'IHDR' && data[9] !== 3) return new Uint8Array(0);
+      if (type === 'PLTE') palette = data;
+      if (type === 'tRNS') alpha = data;
+      if (type === 'IDAT' || type === 'IEND') break;
+      at += 12 + length;
+    }
+    if (!palette) return new Uint8Array(0);
+    const count = Math.min(256, Math.floor(palette.length / 3));
+    const out = new Uint8Array(count * 4);
+    for (let i = 0; i < count; ++i) {
+      out.set(palette.subarray(3 * i, 3 * i + 3), 4 * i);
+      out[4 * i + 3] = alpha && i < alpha.length ? alpha[i] : 255;
+    }
+    return out;
+  }
+
+  // One PNG through the browser's own decoder, its pixels exact: no colour-space conversion,
+  // no premultiplication on the way in. Null when the browser cannot decode it.
+  async function decodePng(png) {
+    if (png.length < 24 || be32(png, 16) > MAX_DECODED_SIDE || be32(png, 20) > MAX_DECODED_SIDE) {
+      return null;
+    }
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(new Blob([png], { type: 'image/png' }),
+                                       { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
+    } catch (err) {
+      return null;
+    }
+    try {
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const context = canvas.getContext('2d', { willReadFrequently: true });
+      context.drawImage(bitmap, 0, 0);
+      const data = context.getImageData(0, 0, bitmap.width, bitmap.height,
+                                        { colorSpace: 'srgb' }).data;
+      return { width: bitmap.width, height: bitmap.height, rgba: data, palette: pngPalette(png) };
+    } finally {
+      bitmap.close();
+    }
+  }
+
+  // An uploaded file through the same conversion as `kelta import`, compiled into the page:
+  // { bytes, converted } for a file in Kelta's own layout (kept as it is) or any other PNG or
+  // icon file (now one of Kelta's icons), { error } for one that cannot be read.
+  async function convertUpload(bytes) {
+    const pngs = pngsIn(bytes);
+    const decoded = [];
+    for (const png of pngs) decoded.push(await decodePng(png.bytes));
+    const blocks = [];
+    const copy = function (data) {
+      const at = _malloc(Math.max(1, data.length));
+      blocks.push(at);
+      HEAPU8.set(data, at);
+      return at;
+    };
+    try {
+      const file = copy(bytes);
+      const table = _malloc(Math.max(1, pngs.length) * 24);
+      blocks.push(table);
+      pngs.forEach(function (png, i) {
+        const picture = decoded[i];
+        const words = [png.offset, 0, 0, 0, 0, 0];
+        if (picture) {
+          words[1] = picture.width;
+          words[2] = picture.height;
+          words[3] = copy(picture.rgba);
+          words[4] = copy(picture.palette);
+          words[5] = picture.palette.length / 4;
+        }
+        HEAP32.set(words, (table >> 2) + 6 * i);
+      });
+      // A direct call: ccall would take the program's own sleep for this call's.
+      const answer = Module._kelta_web_convert_upload(file, bytes.length, table, pngs.length);
+      if (answer < 0) return { error: UTF8ToString(Module._kelta_web_upload_error()) };
+      if (answer === 0) return { bytes: bytes, converted: false };
+      const icon = Module._kelta_web_upload_icon();
+      return { bytes: HEAPU8.slice(icon, icon + ICON_FILE_BYTES), converted: true };
+    } finally {
+      for (const at of blocks) _free(at);
+    }
+  }
+
+  // The name a converted file is kept under: an icon's own name stays, any other takes .ICO
+  // in place of its extension ("fish.png" becomes "fish.ICO").
+  function convertedName(name) {
+    if (/\.ico$/i.test(name)) return name;
+    const dot = name.lastIndexOf('.');
+    return (dot > 0 ? name.slice(0, dot) : name) + '.ICO';
   }
 
   // Drive C: belongs to the tab that runs Kelta; elsewhere the page only looks.
@@ -891,23 +1015,35 @@ var KeltaPage = (function () {
     if (!mayChangeDrive()) return;
     const dir = UTF8ToString(Module._kelta_web_upload_dir());
     const done = [];
+    const problems = []; // told after the files that went in
     for (const file of Array.from(fileList)) {
       const name = safeName(file.name);
       if (!name) continue;
       if (file.size > MAX_UPLOAD_BYTES) {
-        note(name + ' is too large for an icon (' + file.size + ' bytes).');
+        problems.push(name + ' is too large for an icon (' + file.size + ' bytes).');
         continue;
       }
-      const path = dir + '/' + name;
+      let upload;
+      try {
+        upload = await convertUpload(new Uint8Array(await file.arrayBuffer()));
+      } catch (err) {
+        upload = { error: 'the browser could not read it' };
+      }
+      if (upload.error) {
+        problems.push(name + ' is not an icon or a picture Kelta can read (' + upload.error +
+                      '); nothing was stored.');
+        continue;
+      }
+      const kept = upload.converted ? convertedName(name) : name;
+      const path = dir + '/' + kept;
       if (FS.analyzePath(path).exists &&
-          !window.confirm('Replace ' + dosNameOf(path) + ' (' + name + ')?')) continue;
-      const upload = convertUpload(name, new Uint8Array(await file.arrayBuffer()));
+          !window.confirm('Replace ' + dosNameOf(path) + ' (' + kept + ')?')) continue;
       try {
         FS.writeFile(path, upload.bytes);
         changed(path);
         done.push({ path: path, name: name, converted: upload.converted });
       } catch (err) {
-        note('Could not put ' + name + ' on drive C:.');
+        problems.push('Could not put ' + kept + ' on drive C:.');
       }
     }
     // Named once all are in: a long name's DOS name depends on its neighbours.
@@ -915,11 +1051,19 @@ var KeltaPage = (function () {
     const told = done.map(function (d) {
       const found = files.find(function (f) { return f.path === d.path; });
       const dos = found ? found.dos : dosName(d.path);
-      return (found && found.long ? d.name + ' as ' + dos : dos) +
-             (d.converted ? ' (converted)' : '');
+      if (d.converted) return d.name + ' as ' + dos + ' (converted to a Kelta icon)';
+      return found && found.long ? d.name + ' as ' + dos : dos;
     });
-    if (told.length > 3) note('Uploaded ' + told.length + ' files; Download lists them.');
-    else if (told.length) note('Uploaded ' + told.join(', ') + '.');
+    const converted = done.filter(function (d) { return d.converted; }).length;
+    let text = '';
+    if (told.length > 3) {
+      text = 'Uploaded ' + told.length + ' files' +
+             (converted ? ' (' + converted + ' converted to Kelta icons)' : '') +
+             '; Download lists them.';
+    } else if (told.length) {
+      text = 'Uploaded ' + told.join(', ') + '.';
+    }
+    if (text || problems.length) note([text].concat(problems).filter(Boolean).join(' '));
     refreshDownloads();
   }
 

@@ -1,0 +1,78 @@
+// The page's "Upload icon" through the same conversion as `kelta import`: a file in Kelta's
+// own layout is kept as it is, any other PNG or icon file becomes a Kelta icon. The browser
+// build has no libpng, so the page decodes each PNG (the file itself, or one inside an icon
+// file) with the browser's own decoder first and hands over its pixels with the file.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "icon/icon_pixels.h"
+#include "icon/image_decode.h"
+#include "icon/image_import.h"
+
+namespace {
+
+// One PNG the page decoded, as six 32-bit words: where it starts in the file, its size
+// (0 x 0 when the browser could not decode it), its pixels and its palette (4 bytes each).
+struct PagePng {
+  int32_t offset;
+  int32_t width;
+  int32_t height;
+  const uint8_t* rgba;
+  const uint8_t* palette;
+  int32_t palette_count;
+};
+static_assert(sizeof(PagePng) == 6 * 4, "the page writes six 32-bit words a picture");
+
+struct {
+  std::array<uint8_t, kelta::kIconFileBytes> file{};
+  std::string error;
+} converted_upload;
+
+} // namespace
+
+extern "C" {
+
+// 0: the file is in Kelta's layout, keep it as it is; 1: converted, the icon file is at
+// kelta_web_upload_icon(); -1: not readable, the reason at kelta_web_upload_error().
+EMSCRIPTEN_KEEPALIVE int kelta_web_convert_upload(const uint8_t* bytes, int size,
+                                                  const PagePng* pngs, int png_count) {
+  const std::span<const uint8_t> file(bytes, size_t(size));
+  const std::span<const PagePng> decoded(pngs, size_t(png_count));
+  const auto from_page = [&](std::span<const uint8_t> png, kelta::DecodedImage& image,
+                             std::string& error) {
+    for (const PagePng& picture : decoded) {
+      if (bytes + picture.offset != png.data()) continue;
+      if (picture.width <= 0 || picture.height <= 0) {
+        error = "not a readable PNG";
+        return false;
+      }
+      const size_t count = size_t(picture.width) * size_t(picture.height) * 4;
+      return kelta::ImageFromRgba({picture.rgba, count}, picture.width, picture.height,
+                                  {picture.palette, size_t(picture.palette_count) * 4}, image,
+                                  error);
+    }
+    error = "PNG is not supported in this build";
+    return false;
+  };
+  kelta::IconPixels pixels{};
+  bool converted = false;
+  converted_upload.error.clear();
+  if (!kelta::OpenIconBytes(file, pixels, converted, converted_upload.error, from_page)) return -1;
+  if (!converted) return 0;
+  converted_upload.file = kelta::EncodeIconFile(pixels);
+  return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* kelta_web_upload_icon() {
+  return converted_upload.file.data();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_error() {
+  return converted_upload.error.c_str();
+}
+
+} // extern "C"
