@@ -20,15 +20,6 @@ namespace {
 
 using namespace testing;
 
-constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t + kOpen
-
-bool PromptShown() {
-  return PagePixel(0, 155, 240) == 4;
-}
-bool ErrorBoxShown() {
-  return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
-}
-
 std::vector<uint8_t> Cells(uint8_t (*color)(int, int)) {
   std::vector<uint8_t> cells;
   for (int r = 1; r <= 32; ++r) {

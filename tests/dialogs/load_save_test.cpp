@@ -22,17 +22,6 @@ namespace {
 
 using namespace testing;
 
-constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t + kOpen
-
-// Pixels that only these dialogs draw (SelectorShown looks for the selector's grey ring): the
-// prompt's red frame and the error box's white face.
-bool PromptShown() {
-  return PagePixel(0, 155, 240) == 4;
-}
-bool ErrorBoxShown() {
-  return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
-}
-
 class SaveAndLoad : public DriveScenario {
  protected:
   using DriveScenario::DriveScenario;

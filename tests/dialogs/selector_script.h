@@ -22,6 +22,17 @@ namespace kelta::testing {
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 
+constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t + kOpen
+
+// Pixels that only these dialogs draw (SelectorShown looks for the selector's grey ring): the
+// prompt's red frame and the error box's white face over its red frame.
+inline bool PromptShown() {
+  return PagePixel(0, 155, 240) == 4;
+}
+inline bool ErrorBoxShown() {
+  return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
+}
+
 // Points inside the dialog's parts.
 constexpr int kNameFieldX = 200, kNameFieldY = 82;
 constexpr int kOkX = 376, kOkY = 224;

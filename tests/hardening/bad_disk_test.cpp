@@ -34,12 +34,6 @@ namespace {
 
 using namespace testing;
 
-constexpr double kOpen = 0.4; // a dialog opened at t is drawn and polling by t + kOpen
-
-bool ErrorBoxShown() {
-  return PagePixel(0, 40, 230) == 15 && PagePixel(0, 31, 240) == 4;
-}
-
 // ---- Privileges and mounts ----
 
 // Root passes every permission check; for as long as this lives it does not (the effective
