@@ -84,7 +84,10 @@ Generated MakeTree(const std::string& dir, Reader& in) {
   while (in.More() && entries < kMaxEntries) {
     const uint8_t kind = in.Byte() % 8;
     if (kind == 7) { // a run of files named alike, to fill the tables
-      const int run = in.Byte() % 128 * 8;
+      // Most runs are short, so that a typical input stays cheap; the top sixteen sizes
+      // (64 to 1024 files) take a table past its 513 entries.
+      const uint8_t size = in.Byte();
+      const int run = size < 240 ? size % 16 : (size - 239) * 64;
       const std::string stem = last.empty() ? "f" : last.substr(0, 4);
       for (int i = 0; i < run && entries < kMaxEntries; ++i) {
         if (Create(dir, stem + std::to_string(i) + ".ico", 0, last, made)) ++entries;
@@ -168,8 +171,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return &script;
   }();
   (void)backend;
-  ResetDos(); // the names given so far: each input starts from a run's beginning
-  Files().Clear();
   Files().AddDirectories(std::string(kRoot) + "/T");
   Reader in{data, size};
   const Generated made = MakeTree(std::string(kRoot) + "/T", in);
@@ -193,5 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(DosMatchPattern("*.ICO", directory.FileNames[static_cast<size_t>(i)]),
                  "a file that does not match is listed");
   }
+  // Each input leaves nothing behind: the next starts from a run's beginning, and with as
+  // many frees as allocations libFuzzer does not run the input again to look for a leak.
+  ResetDos();
+  Files().Clear();
+  directory.reset();
   return 0;
 }
