@@ -16,7 +16,7 @@
 namespace kelta {
 namespace {
 
-constexpr int kMaxEntries = 700;
+constexpr int kMaxEntries = 600; // room past a full table of 513
 
 struct Reader {
   const uint8_t* data;
@@ -85,12 +85,14 @@ Generated MakeTree(const std::string& dir, Reader& in) {
     const uint8_t kind = in.Byte() % 8;
     if (kind == 7) { // a run of files named alike, to fill the tables
       // Most runs are short, so that a typical input stays cheap; the top sixteen sizes
-      // (64 to 1024 files) take a table past its 513 entries.
+      // (480 to 536 files) bring a table to its 513 entries, on either side of it. Icons or
+      // other files: a full table of all files then has one of icons or not.
       const uint8_t size = in.Byte();
-      const int run = size < 240 ? size % 16 : (size - 239) * 64;
+      const int run = size < 240 ? size / 2 % 16 : 480 + (size - 240) / 2 * 8;
+      const char* extension = size % 2 == 0 ? ".ico" : ".txt";
       const std::string stem = last.empty() ? "f" : last.substr(0, 4);
       for (int i = 0; i < run && entries < kMaxEntries; ++i) {
-        if (Create(dir, stem + std::to_string(i) + ".ico", 0, last, made)) ++entries;
+        if (Create(dir, stem + std::to_string(i) + extension, 0, last, made)) ++entries;
       }
       continue;
     }
@@ -134,13 +136,18 @@ bool Sampled(int i, int count) {
   return i <= 2 || i > count - 2 || i == count / 2;
 }
 
-void CheckNamesWork(const std::string& dir) {
+void CheckNamesWork(const std::string& dir, const std::string& host_dir) {
+  // One listing tells which host entry each name stands for, as the last component of a path
+  // is looked up; it names them by the same table of the run.
+  const auto entries = DosListHostDir(host_dir);
+  fuzz::Expect(entries.has_value(), "the directory cannot be listed", host_dir);
   for (int i = 1; i <= directory.FileCount; ++i) {
     if (!Sampled(i, directory.FileCount)) continue;
-    const std::string path = dir + "\\" + directory.FileNames[static_cast<size_t>(i)];
-    const std::string host = DosToHostPath(path);
-    fuzz::Expect(!host.empty() && host.substr(host.rfind('/') + 1)[0] != '.',
-                 "a hidden file is listed", path + " -> " + host);
+    const std::string& name = directory.FileNames[static_cast<size_t>(i)];
+    const std::string path = dir + "\\" + name;
+    const int found = FindDosEntry(*entries, name);
+    fuzz::Expect(found >= 0 && (*entries)[static_cast<size_t>(found)].host_name[0] != '.',
+                 "a hidden file is listed", path);
     DosResetResult();
     const DosHandle file = DosOpen(path, 1);
     fuzz::Expect(file != kNoHandle, "a listed file does not open", path);
@@ -186,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expect(directory.DirCount == std::min(made.visible_dirs + 1, kMaxNames),
                "directories missing from the table",
                std::to_string(directory.DirCount) + " of " + std::to_string(made.visible_dirs));
-  CheckNamesWork(directory.CurrentDir);
+  CheckNamesWork(directory.CurrentDir, std::string(kRoot) + "/T");
 
   ScanDirectory("*.ICO");
   CheckTable(directory.FileNames, directory.FileCount, false);
