@@ -3,7 +3,7 @@
 // read-only files, subdirectories, links to other entries and broken links. After a scan both
 // tables are sorted 8.3 names without repeats, hold every visible entry up to 513, and every
 // name in them opens the file or enters the directory it stands for. The tree is built in
-// memory, so that thousands of inputs a second get through.
+// memory, so that an input touches no disk.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -85,8 +85,9 @@ Generated MakeTree(const std::string& dir, Reader& in) {
     const uint8_t kind = in.Byte() % 8;
     if (kind == 7) { // a run of files named alike, to fill the tables
       // Most runs are short, so that a typical input stays cheap; the top sixteen sizes
-      // (480 to 536 files) bring a table to its 513 entries, on either side of it. Icons or
-      // other files: a full table of all files then has one of icons or not.
+      // (480 to 536 files) bring a table to its 513 entries, on either side of it. An even size
+      // makes icons, an odd one other files, so that a full table of all files comes with a
+      // full table of icons or with none (each full table costs a sort of 513 names).
       const uint8_t size = in.Byte();
       const int run = size < 240 ? size / 2 % 16 : 480 + (size - 240) / 2 * 8;
       const char* extension = size % 2 == 0 ? ".ico" : ".txt";
