@@ -3,7 +3,7 @@
 // read-only files, subdirectories, links to other entries and broken links. After a scan both
 // tables are sorted 8.3 names without repeats, hold every visible entry up to 513, and every
 // name in them opens the file or enters the directory it stands for. The tree is built in
-// memory, so that thousands of inputs a second get through.
+// memory, so that an input touches no disk.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -16,7 +16,7 @@
 namespace kelta {
 namespace {
 
-constexpr int kMaxEntries = 700;
+constexpr int kMaxEntries = 600; // room past a full table of 513
 
 struct Reader {
   const uint8_t* data;
@@ -84,10 +84,16 @@ Generated MakeTree(const std::string& dir, Reader& in) {
   while (in.More() && entries < kMaxEntries) {
     const uint8_t kind = in.Byte() % 8;
     if (kind == 7) { // a run of files named alike, to fill the tables
-      const int run = in.Byte() % 128 * 8;
+      // Most runs are short, so that a typical input stays cheap; the top sixteen sizes
+      // (480 to 536 files) bring a table to its 513 entries, on either side of it. An even size
+      // makes icons, an odd one other files, so that a full table of all files comes with a
+      // full table of icons or with none (each full table costs a sort of 513 names).
+      const uint8_t size = in.Byte();
+      const int run = size < 240 ? size / 2 % 16 : 480 + (size - 240) / 2 * 8;
+      const char* extension = size % 2 == 0 ? ".ico" : ".txt";
       const std::string stem = last.empty() ? "f" : last.substr(0, 4);
       for (int i = 0; i < run && entries < kMaxEntries; ++i) {
-        if (Create(dir, stem + std::to_string(i) + ".ico", 0, last, made)) ++entries;
+        if (Create(dir, stem + std::to_string(i) + extension, 0, last, made)) ++entries;
       }
       continue;
     }
@@ -131,13 +137,18 @@ bool Sampled(int i, int count) {
   return i <= 2 || i > count - 2 || i == count / 2;
 }
 
-void CheckNamesWork(const std::string& dir) {
+void CheckNamesWork(const std::string& dir, const std::string& host_dir) {
+  // One listing tells which host entry each name stands for, as the last component of a path
+  // is looked up; it names them by the same table of the run.
+  const auto entries = DosListHostDir(host_dir);
+  fuzz::Expect(entries.has_value(), "the directory cannot be listed", host_dir);
   for (int i = 1; i <= directory.FileCount; ++i) {
     if (!Sampled(i, directory.FileCount)) continue;
-    const std::string path = dir + "\\" + directory.FileNames[static_cast<size_t>(i)];
-    const std::string host = DosToHostPath(path);
-    fuzz::Expect(!host.empty() && host.substr(host.rfind('/') + 1)[0] != '.',
-                 "a hidden file is listed", path + " -> " + host);
+    const std::string& name = directory.FileNames[static_cast<size_t>(i)];
+    const std::string path = dir + "\\" + name;
+    const int found = FindDosEntry(*entries, name);
+    fuzz::Expect(found >= 0 && (*entries)[static_cast<size_t>(found)].host_name[0] != '.',
+                 "a hidden file is listed", path);
     DosResetResult();
     const DosHandle file = DosOpen(path, 1);
     fuzz::Expect(file != kNoHandle, "a listed file does not open", path);
@@ -168,8 +179,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return &script;
   }();
   (void)backend;
-  ResetDos(); // the names given so far: each input starts from a run's beginning
-  Files().Clear();
   Files().AddDirectories(std::string(kRoot) + "/T");
   Reader in{data, size};
   const Generated made = MakeTree(std::string(kRoot) + "/T", in);
@@ -185,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expect(directory.DirCount == std::min(made.visible_dirs + 1, kMaxNames),
                "directories missing from the table",
                std::to_string(directory.DirCount) + " of " + std::to_string(made.visible_dirs));
-  CheckNamesWork(directory.CurrentDir);
+  CheckNamesWork(directory.CurrentDir, std::string(kRoot) + "/T");
 
   ScanDirectory("*.ICO");
   CheckTable(directory.FileNames, directory.FileCount, false);
@@ -193,5 +202,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Expect(DosMatchPattern("*.ICO", directory.FileNames[static_cast<size_t>(i)]),
                  "a file that does not match is listed");
   }
+  // Each input leaves nothing behind: the next starts from a run's beginning, and with as
+  // many frees as allocations libFuzzer does not run the input again to look for a leak.
+  ResetDos();
+  Files().Clear();
+  directory.reset();
   return 0;
 }

@@ -29,7 +29,15 @@ class MemoryFiles final : public DosHostFiles {
   bool Add(const std::string& path, Node node) {
     const size_t slash = path.rfind('/');
     const std::string parent = slash == 0 ? "/" : path.substr(0, slash);
-    if (path != "/" && (!IsDirectory(parent) || nodes_.count(path) != 0)) return false;
+    if (path == "/") {
+      nodes_[path] = std::move(node);
+      return true;
+    }
+    if (nodes_.count(path) != 0) return false;
+    // Entries are added under real paths, so a parent found as it is named needs no walk.
+    const auto it = nodes_.find(parent);
+    if (!(it != nodes_.end() && it->second.kind == Kind::Directory) && !IsDirectory(parent))
+      return false;
     nodes_[path] = std::move(node);
     return true;
   }
@@ -52,12 +60,15 @@ class MemoryFiles final : public DosHostFiles {
     std::vector<HostDirItem> items;
     for (auto it = nodes_.lower_bound(prefix);
          it != nodes_.end() && it->first.compare(0, prefix.size(), prefix) == 0; ++it) {
-      const std::string name = it->first.substr(prefix.size());
-      if (name.empty() || name.find('/') != std::string::npos) continue;
+      // Children only, not what lies below them.
+      if (it->first.size() == prefix.size() ||
+          it->first.find('/', prefix.size()) != std::string::npos)
+        continue;
+      std::string name = it->first.substr(prefix.size());
       const Node* target = it->second.kind == Kind::Link ? Follow(it->first) : &it->second;
       if (target == nullptr) continue; // broken link
       HostDirItem item;
-      item.name = name;
+      item.name = std::move(name);
       item.attr =
           target->kind == Kind::Directory
               ? kAttrDirectory
