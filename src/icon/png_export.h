@@ -2,7 +2,9 @@
 // colours in the screen's order, each icon pixel a square of scale x scale pixels.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "icon/icon_pixels.h"
@@ -13,5 +15,11 @@ constexpr int kMaxPngScale = 32; // 1024 x 1024
 
 // Empty when scale is out of 1..kMaxPngScale or libpng fails.
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale);
+
+// Any picture of colour indexes 0..15 (row by row, width x height of them) as a 4-bit
+// paletted PNG with the given colours (0xRRGGBB); empty when the sizes disagree or libpng
+// fails.
+std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uint8_t> indexes,
+                                      const std::array<uint32_t, 16>& colors);
 
 } // namespace kelta

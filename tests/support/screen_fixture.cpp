@@ -8,10 +8,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <vector>
 
 #include "canvas/colors.h"
+#include "icon/png_export.h"
 #include "platform/graphics.h"
 #include "platform/script/script_backend.h"
 
@@ -66,34 +68,15 @@ Picture PageNow(int page, FixturePalette palette) {
   return picture;
 }
 
-// A 4-bit paletted PNG: what the fixtures are.
+// A 4-bit paletted PNG: what the fixtures are, written as `kelta export` writes its PNGs.
 bool WriteIndexed(const fs::path& path, const Picture& picture) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    png_set_IHDR(png, info, kScreenWidth, kScreenHeight, 4, PNG_COLOR_TYPE_PALETTE,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    std::array<png_color, kColors> colors = {};
-    for (int i = 0; i < kColors; ++i) {
-      colors[i] = {static_cast<png_byte>(picture.palette[i] >> 16),
-                   static_cast<png_byte>(picture.palette[i] >> 8),
-                   static_cast<png_byte>(picture.palette[i])};
-    }
-    png_set_PLTE(png, info, colors.data(), kColors);
-    png_write_info(png, info);
-    png_set_packing(png); // one byte per pixel in, two pixels a byte out
-    for (int y = 0; y < kScreenHeight; ++y) {
-      png_write_row(png, &picture.indexes[size_t(y) * kScreenWidth]);
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(out) == 0 && ok;
+  const std::vector<uint8_t> bytes =
+      EncodeIndexedPng(kScreenWidth, kScreenHeight, picture.indexes, picture.palette);
+  if (bytes.empty()) return false;
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out.flush());
 }
 
 // Only a 640 x 480 paletted PNG of at most 16 colours is a fixture; anything else is refused
