@@ -187,5 +187,10 @@ if [[ -x $kelta ]]; then
 
   # Drawing speed, in the virtual time of the scripted device.
   "$bench" drawing "$kelta" || status=1
+
+  # How near import's colours come to a picture, beside ImageMagick's on the same corpus.
+  if /usr/bin/python3 -c 'import PIL' 2>/dev/null && [[ -x /usr/bin/convert ]]; then
+    /usr/bin/python3 "$here/color_quality.py" "$kelta" "$KELTA_TMP/colours" || status=1
+  fi
 fi
 exit $status

@@ -1,5 +1,5 @@
-// Exact matching through a convention's table, and nearest colours in Oklab, where equal
-// distances look about equally different.
+// Exact matching through a convention's table, and nearest colours by CIEDE2000, the
+// difference the eye sees.
 #include "icon/color_match.h"
 
 #include <algorithm>
@@ -57,22 +57,76 @@ LinearRgb LinearOf(uint32_t rgb) {
   return {Linear(uint8_t(rgb >> 16)), Linear(uint8_t(rgb >> 8)), Linear(uint8_t(rgb))};
 }
 
-Lab Oklab(LinearRgb c) {
-  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
-  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
-  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
-  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+// CIELAB (D65) of a colour in linear light.
+Lab CieLab(LinearRgb c) {
+  const auto f = [](double t) {
+    return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+  };
+  const double x = (0.4124564 * c.r + 0.3575761 * c.g + 0.1804375 * c.b) / 0.95047;
+  const double y = 0.2126729 * c.r + 0.7151522 * c.g + 0.0721750 * c.b;
+  const double z = (0.0193339 * c.r + 0.1191920 * c.g + 0.9503041 * c.b) / 1.08883;
+  const double fx = f(x), fy = f(y), fz = f(z);
+  return {float(116 * fy - 16), float(500 * (fx - fy)), float(200 * (fy - fz))};
+}
+
+// CIEDE2000: unlike a plain distance in any Lab, it weighs a difference of hue and chroma
+// against one of lightness as the eye does, so a mid grey is not taken for a dull cyan.
+double Ciede2000(Lab p, Lab q) {
+  constexpr double kPi = 3.14159265358979323846;
+  const auto rad = [](double degrees) { return degrees * kPi / 180; };
+  const auto pow7 = [](double v) { return v * v * v * v * v * v * v; };
+  const double c1 = std::hypot(p.a, p.b), c2 = std::hypot(q.a, q.b);
+  const double c_mean = (c1 + c2) / 2;
+  const double g = 0.5 * (1 - std::sqrt(pow7(c_mean) / (pow7(c_mean) + pow7(25))));
+  const double a1 = p.a * (1 + g), a2 = q.a * (1 + g);
+  const double c1p = std::hypot(a1, double(p.b)), c2p = std::hypot(a2, double(q.b));
+  const auto hue = [&](double b, double a) {
+    const double h = std::atan2(b, a) * 180 / kPi;
+    return h < 0 ? h + 360 : h;
+  };
+  const double h1 = hue(p.b, a1), h2 = hue(q.b, a2);
+  const bool grey = c1p * c2p == 0;
+  double dh = grey ? 0 : h2 - h1;
+  if (dh > 180) dh -= 360;
+  if (dh < -180) dh += 360;
+  const double dl = double(q.l) - p.l, dc = c2p - c1p;
+  const double dhh = 2 * std::sqrt(c1p * c2p) * std::sin(rad(dh / 2));
+  const double l_mean = (double(p.l) + q.l) / 2, cp_mean = (c1p + c2p) / 2;
+  double h_mean = h1 + h2;
+  if (!grey) {
+    if (std::abs(h1 - h2) <= 180)
+      h_mean = (h1 + h2) / 2;
+    else
+      h_mean = h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+  }
+  const double t = 1 - 0.17 * std::cos(rad(h_mean - 30)) + 0.24 * std::cos(rad(2 * h_mean)) +
+                   0.32 * std::cos(rad(3 * h_mean + 6)) - 0.20 * std::cos(rad(4 * h_mean - 63));
+  const double theta = 30 * std::exp(-((h_mean - 275) / 25) * ((h_mean - 275) / 25));
+  const double rc = 2 * std::sqrt(pow7(cp_mean) / (pow7(cp_mean) + pow7(25)));
+  const double sl =
+      1 + 0.015 * (l_mean - 50) * (l_mean - 50) / std::sqrt(20 + (l_mean - 50) * (l_mean - 50));
+  const double sc = 1 + 0.045 * cp_mean, sh = 1 + 0.015 * cp_mean * t;
+  const double rt = -std::sin(rad(2 * theta)) * rc;
+  const double l = dl / sl, c = dc / sc, h = dhh / sh;
+  return std::sqrt(l * l + c * c + h * h + rt * c * h);
+}
+
+// The display's greys, darkest first: all a neutral pixel may become.
+constexpr std::array<int, 4> kGreys = {0, 8, 7, 15};
+
+// Within a few steps of grey: such a pixel stays grey, whatever its nearest colour, so that a
+// picture of greys gains no colour (the display has no grey between its four).
+bool Neutral(Rgba c) {
+  constexpr int kSpread = 6;
+  const Rgba w = OverWhite(c);
+  return std::max({w.r, w.g, w.b}) - std::min({w.r, w.g, w.b}) <= kSpread;
 }
 
 int Nearest(const std::array<Lab, 16>& targets, Lab c) {
   int best = 0;
-  float best_distance = INFINITY;
+  double best_distance = INFINITY;
   for (int i = 0; i < 16; ++i) {
-    const Lab& t = targets[static_cast<size_t>(i)];
-    const float d =
-        (t.l - c.l) * (t.l - c.l) + (t.a - c.a) * (t.a - c.a) + (t.b - c.b) * (t.b - c.b);
+    const double d = Ciede2000(c, targets[static_cast<size_t>(i)]);
     if (d < best_distance) {
       best_distance = d;
       best = i;
@@ -81,14 +135,23 @@ int Nearest(const std::array<Lab, 16>& targets, Lab c) {
   return best;
 }
 
-// Colours are chosen in Oklab; the error is spread in linear light, where mixing pixels
+// A grey is matched by the light it gives, the measure the dither keeps: plain and dithered
+// greys then agree, and a thin dark line shrunk to half its cover stays dark.
+int NearestGrey(const std::array<LinearRgb, 16>& linear, float light) {
+  int best = kGreys[0];
+  for (int i : kGreys)
+    if (std::abs(linear[size_t(i)].g - light) < std::abs(linear[size_t(best)].g - light)) best = i;
+  return best;
+}
+
+// Colours are chosen by CIEDE2000; the error is spread in linear light, where mixing pixels
 // adds up as the eye adds them.
 void MatchNearest(std::span<const Rgba> pixels, bool dither, IconPixels& out) {
   std::array<LinearRgb, 16> linear;
   std::array<Lab, 16> targets;
   for (size_t i = 0; i < 16; ++i) {
     linear[i] = LinearOf(kDisplay[i]);
-    targets[i] = Oklab(linear[i]);
+    targets[i] = CieLab(linear[i]);
   }
   std::array<LinearRgb, kIconSide * kIconSide> wanted;
   for (size_t i = 0; i < wanted.size(); ++i)
@@ -98,11 +161,20 @@ void MatchNearest(std::span<const Rgba> pixels, bool dither, IconPixels& out) {
     for (int x = 0; x < kIconSide; ++x) {
       const size_t at = size_t(y) * kIconSide + size_t(x);
       const LinearRgb w = {clamp(wanted[at].r), clamp(wanted[at].g), clamp(wanted[at].b)};
-      const int chosen = Nearest(targets, Oklab(w));
+      const bool neutral = Neutral(pixels[at]);
+      // A neutral pixel takes only the neutral part of the error spread onto it: the colour
+      // of its neighbours' error would otherwise pile up where no colour may go.
+      const float grey = (w.r + w.g + w.b) / 3;
+      const LinearRgb seen = neutral ? LinearRgb{grey, grey, grey} : w;
+      const int chosen = neutral ? NearestGrey(linear, grey) : Nearest(targets, CieLab(seen));
       out[at] = static_cast<uint8_t>(chosen);
       if (!dither) continue;
       const LinearRgb& t = linear[static_cast<size_t>(chosen)];
-      const LinearRgb error = {w.r - t.r, w.g - t.g, w.b - t.b};
+      // Nine tenths of the error is passed on: the whole of it tips flat areas into a speckle
+      // of far colours that costs more than it gives.
+      constexpr float kPassedOn = 0.9f;
+      const LinearRgb error = {(seen.r - t.r) * kPassedOn, (seen.g - t.g) * kPassedOn,
+                               (seen.b - t.b) * kPassedOn};
       const auto spread = [&](int dx, int dy, float weight) {
         const int nx = x + dx, ny = y + dy;
         if (nx < 0 || nx >= kIconSide || ny >= kIconSide) return;
@@ -139,26 +211,30 @@ Rgba OverWhite(Rgba color) {
   return {over(color.r), over(color.g), over(color.b), 255};
 }
 
-ColorMatch MatchColors(std::span<const Rgba> pixels, std::span<const Rgba> palette, bool dither) {
+ColorMatch MatchColors(std::span<const Rgba> pixels, std::span<const Rgba> palette, bool dither,
+                       bool scaled) {
   ColorMatch match;
   if (pixels.size() != match.pixels.size()) return match; // callers scale to 32 x 32 first
   std::optional<ColorConvention> found;
-  if (!palette.empty()) {
+  // A palette padded out to 256 entries keeps its colours in the first 16.
+  const std::span<const Rgba> first16 = palette.first(std::min<size_t>(palette.size(), 16));
+  for (const std::span<const Rgba> entries : {palette, first16}) {
+    if (entries.empty() || found) continue;
     for (ColorConvention c :
          {ColorConvention::Display, ColorConvention::Windows, ColorConvention::KeltaFile}) {
-      if (Explains(ConventionColors(c), palette) && Explains(ConventionColors(c), pixels)) {
+      if (Explains(ConventionColors(c), entries) && Explains(ConventionColors(c), pixels)) {
         found = c;
         break;
       }
     }
   }
-  if (!found) {
-    for (ColorConvention c : {ColorConvention::Display, ColorConvention::Windows}) {
-      if (Explains(ConventionColors(c), pixels)) {
-        found = c;
-        break;
-      }
-    }
+  // Then the colours used alone. Kelta's file convention comes last: it explains a picture
+  // the others do not only when its dark grey 40 40 40 is there, which no other one has; and
+  // not in a scaled picture, whose blends of black and white fall on its greys by chance.
+  for (ColorConvention c :
+       {ColorConvention::Display, ColorConvention::Windows, ColorConvention::KeltaFile}) {
+    if (found || (scaled && c == ColorConvention::KeltaFile)) break;
+    if (Explains(ConventionColors(c), pixels)) found = c;
   }
   if (found) {
     match.convention = *found;

@@ -32,10 +32,14 @@ struct ColorMatch {
 };
 
 // A 32 x 32 picture in Kelta's colours. With a palette: the first convention (display,
-// Windows, Kelta's file) holding every colour of the whole palette. Otherwise, or when none
-// does: the first of display and Windows that holds every pixel's colour. Only when none
-// does, each pixel becomes the nearest display colour in a perceptual colour space (Oklab);
-// dither then spreads each pixel's error over its neighbours (Floyd-Steinberg).
-ColorMatch MatchColors(std::span<const Rgba> pixels, std::span<const Rgba> palette, bool dither);
+// Windows, Kelta's file) holding every colour of the whole palette, or of its first 16 entries
+// (a palette padded to 256), and every pixel's. Otherwise, or when none does: the first of the
+// three that holds every pixel's colour (Kelta's file convention only in a picture that was
+// not scaled: scaled, the pixels are averages of a larger or smaller one). Only when none
+// does, each pixel becomes the nearest display colour by CIEDE2000, and a pixel within a few
+// steps of grey one of the four greys; dither then spreads each pixel's error over its
+// neighbours (Floyd-Steinberg).
+ColorMatch MatchColors(std::span<const Rgba> pixels, std::span<const Rgba> palette, bool dither,
+                       bool scaled = false);
 
 } // namespace kelta

@@ -49,7 +49,8 @@ ImportResult ImportDecoded(const DecodedImage& image, bool dither) {
   result.source_width = image.width;
   result.source_height = image.height;
   const DecodedImage scaled = ScaleTo32(image);
-  const ColorMatch match = MatchColors(scaled.pixels, scaled.palette, dither);
+  const bool was_scaled = image.width != scaled.width || image.height != scaled.height;
+  const ColorMatch match = MatchColors(scaled.pixels, scaled.palette, dither, was_scaled);
   result.pixels = match.pixels;
   result.convention = match.convention;
   return result;

@@ -342,6 +342,100 @@ TEST(ImportColors, KeltaFilePaletteIsTheOneInItsFiles) {
   EXPECT_EQ(result.convention, ColorConvention::KeltaFile);
 }
 
+// The display's greys, darkest first, and whether a colour number is one of them.
+constexpr uint8_t kGreyOrder[] = {0, 8, 7, 15};
+bool IsGrey(uint8_t c) {
+  return std::find(std::begin(kGreyOrder), std::end(kGreyOrder), c) != std::end(kGreyOrder);
+}
+int GreyRank(uint8_t c) {
+  return int(std::find(std::begin(kGreyOrder), std::end(kGreyOrder), c) - std::begin(kGreyOrder));
+}
+std::vector<Rgba> Greys(const std::vector<int>& levels, int tint = 0) {
+  std::vector<Rgba> out(1024);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const int v = levels[i % levels.size()];
+    const int step = int(i / levels.size() % 3) - 1; // a few steps off grey, both ways
+    out[i] = {uint8_t(std::clamp(v + tint * step, 0, 255)), uint8_t(v),
+              uint8_t(std::clamp(v - tint * step, 0, 255)), 255};
+  }
+  return out;
+}
+
+TEST(ImportGreys, AGreyBecomesOneOfTheFourGreysInTheOrderOfItsLightness) {
+  std::vector<int> ramp(1024);
+  for (int i = 0; i < 1024; ++i)
+    ramp[size_t(i)] = i / 4;
+  const ColorMatch plain = MatchColors(Greys(ramp), {}, false);
+  for (size_t i = 0; i < 1024; ++i) {
+    ASSERT_TRUE(IsGrey(plain.pixels[i])) << "grey " << i / 4 << " became " << int(plain.pixels[i]);
+    if (i > 0) {
+      EXPECT_GE(GreyRank(plain.pixels[i]), GreyRank(plain.pixels[i - 1])) << i / 4;
+    }
+  }
+  EXPECT_EQ(std::set<uint8_t>(plain.pixels.begin(), plain.pixels.end()).size(), 4u);
+}
+
+TEST(ImportGreys, APictureOfGreysGainsNoColourWithOrWithoutDither) {
+  // 125 to 130 (80 80 80 among them, in a picture no convention explains) sat nearest a cyan.
+  const std::vector<std::vector<int>> pictures = {
+      {125, 126, 127, 128, 129, 130}, {0x80, 0x30, 0x60, 0xD0}, {0x90}, {20, 240, 128, 100}};
+  for (const auto& levels : pictures) {
+    for (const int tint : {0, 3}) {
+      for (const bool dither : {false, true}) {
+        const ColorMatch match = MatchColors(Greys(levels, tint), {}, dither);
+        for (size_t i = 0; i < 1024; ++i)
+          ASSERT_TRUE(IsGrey(match.pixels[i]))
+              << "level " << levels[i % levels.size()] << " tint " << tint << " dither " << dither
+              << " became " << int(match.pixels[i]);
+      }
+    }
+  }
+}
+
+TEST(ImportGreys, ADarkOutlineShrunkByTwoStaysDark) {
+  DecodedImage image;
+  image.width = image.height = 64;
+  image.pixels.assign(64 * 64, Rgba{255, 255, 255, 255});
+  for (int i = 4; i < 60; ++i) { // a square of 1-pixel black lines
+    for (const int at : {4 * 64 + i, 59 * 64 + i, i * 64 + 4, i * 64 + 59})
+      image.pixels[size_t(at)] = {0, 0, 0, 255};
+  }
+  for (const bool dither : {false, true}) {
+    const ImportResult result = ImportDecoded(image, dither);
+    for (int i = 2; i < 30; ++i) {
+      EXPECT_TRUE(IsGrey(PixelAt(result.pixels, i, 2)));
+      if (!dither) {
+        EXPECT_EQ(PixelAt(result.pixels, i, 2), 8) << i;
+        EXPECT_EQ(PixelAt(result.pixels, 2, i), 8) << i;
+      }
+    }
+  }
+}
+
+TEST(ImportGreys, KeltaFileConventionFromTheColoursUsedWithoutOrWithAPaddedPalette) {
+  // 40 40 40 is in no other convention, so its 80 80 80 is light grey, not a dark one or cyan.
+  std::vector<Rgba> pixels(1024);
+  const Rgba used[] = {
+      {0x40, 0x40, 0x40, 255}, {0x80, 0x80, 0x80, 255}, {0xFF, 0xFF, 0xFF, 255}, {0xFF, 0, 0, 255}};
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = used[i % 4];
+  const uint8_t want[] = {8, 7, 15, 12};
+  std::vector<Rgba> padded;
+  for (uint32_t c : ConventionColors(ColorConvention::KeltaFile))
+    padded.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c), 255});
+  padded.resize(256, Rgba{1, 2, 3, 255});
+  for (const auto& palette : {std::vector<Rgba>{}, padded}) {
+    const ColorMatch match = MatchColors(pixels, palette, false);
+    EXPECT_EQ(match.convention, ColorConvention::KeltaFile) << palette.size();
+    for (size_t i = 0; i < 8; ++i)
+      EXPECT_EQ(match.pixels[i], want[i % 4]) << palette.size();
+  }
+  // Without 40 40 40, 80 80 80 stays the Windows dark grey, as it always was.
+  std::vector<Rgba> windows(1024, Rgba{0x80, 0x80, 0x80, 255});
+  EXPECT_EQ(MatchColors(windows, {}, false).convention, ColorConvention::Windows);
+  EXPECT_EQ(MatchColors(windows, {}, false).pixels[0], 8);
+}
+
 struct BadFile {
   const char* name;
   Bytes bytes;
