@@ -14,7 +14,7 @@ WEB_PORT ?= 8080
 PREFIX ?= /usr/local
 DESTDIR ?=
 
-.PHONY: all setup configure build asan run test fuzz bench screenshots format tidy clean web serve \
+.PHONY: all setup configure build asan run test fuzz bench format tidy clean web serve \
   install deb
 
 all: build
@@ -36,9 +36,9 @@ asan: setup
 run: build
 	./$(BUILD)/kelta
 
-# Every test, then every test again under the sanitizers with a short run of each fuzz target
-# (the real-window and browser tests only once).
-test: build asan
+# clang-tidy's checks, every test, then every test again under the sanitizers with a short run
+# of each fuzz target (the real-window and browser tests only once).
+test: build asan tidy
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(window|web)\.'
 
@@ -75,9 +75,10 @@ bench: build
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
-# The bugprone and performance checks of .clang-tidy over the program's sources.
+# The bugprone and performance checks and the naming rule of .clang-tidy over the program's
+# sources (the browser's need emscripten's headers).
 tidy: build
-	git ls-files 'src/*.cpp' | grep -v '^src/platform/web/\|^src/app/web_main' | \
+	git ls-files 'src/*.cpp' | grep -v '^src/platform/web/\|^src/app/web_' | \
 	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet
 
 clean:

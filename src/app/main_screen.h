@@ -25,7 +25,7 @@ std::span<const ScreenButton> ScreenButtons();
 // The button of a command code; nullptr for a code with none.
 const ScreenButton* ButtonOf(uint16_t code);
 
-// The whole screen, help mode 1 and the canvas included; keeps the cursor and the colours.
+// The whole screen, the editor's help and the canvas included; keeps the cursor and the colours.
 void DrawMainScreen();
 
 } // namespace kelta

@@ -171,12 +171,6 @@ void MouseDriverSetPos(int x, int y) {
   if (HostAttached()) Host().WarpPointer(mouse.x, mouse.y);
 }
 
-void MouseDriverSetXRange(int min, int max) {
-  mouse.x_min = Clamp(min < max ? min : max, 0, kScreenWidth - 1);
-  mouse.x_max = Clamp(min < max ? max : min, 0, kScreenWidth - 1);
-  PlacePointer(mouse.x, mouse.y);
-}
-
 void MouseDriverSetYRange(int min, int max) {
   mouse.y_min = Clamp(min < max ? min : max, 0, kScreenHeight - 1);
   mouse.y_max = Clamp(min < max ? max : min, 0, kScreenHeight - 1);

@@ -17,7 +17,6 @@ void MouseDriverShow(); // counter + 1 unless it is already 0; the pointer shows
 void MouseDriverHide(); // counter - 1
 void MouseDriverRead(uint16_t& buttons, uint16_t& x, uint16_t& y);
 void MouseDriverSetPos(int x, int y); // also moves the host pointer
-void MouseDriverSetXRange(int min, int max);
 void MouseDriverSetYRange(int min, int max);
 void MouseDriverSetRatio(int horizontal, int vertical); // kept; no effect on an absolute pointer
 int MouseDriverHideCounter();

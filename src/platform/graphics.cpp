@@ -231,9 +231,6 @@ void SetVisualPage(int page) {
   MarkDisplayChanged();
 }
 
-int GetActivePage() {
-  return graphics.active_page;
-}
 int GetVisualPage() {
   return graphics.visual_page;
 }
@@ -290,13 +287,6 @@ void LineTo(int x, int y) {
 void SetPalette(int color, int reg) {
   if (color < 0 || color > 15) return;
   graphics.attributes[color] = static_cast<uint8_t>(reg & 63);
-  MarkDisplayChanged();
-}
-
-void SetAllPalette(const uint8_t attributes[16]) {
-  if (attributes == nullptr) return;
-  for (int i = 0; i < 16; ++i)
-    graphics.attributes[i] = attributes[i] & 63;
   MarkDisplayChanged();
 }
 

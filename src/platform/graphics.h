@@ -14,6 +14,8 @@
 
 namespace kelta {
 
+// The graphics library's constants keep its published names.
+// NOLINTBEGIN(readability-identifier-naming)
 // Drivers and modes.
 constexpr int Detect = 0;
 constexpr int EGA64 = 4;
@@ -47,6 +49,7 @@ constexpr int CenterText = 1;
 constexpr int RightText = 2;
 constexpr int BottomText = 0;
 constexpr int TopText = 2;
+// NOLINTEND(readability-identifier-naming)
 
 constexpr int kPageCount = 2;
 
@@ -62,7 +65,6 @@ void SetGraphMode(int mode);
 void ClearDevice();
 void SetActivePage(int page);
 void SetVisualPage(int page);
-int GetActivePage();
 int GetVisualPage();
 bool GraphicsActive(); // in graphics mode (not text mode)
 
@@ -99,7 +101,6 @@ void PutImage(int x, int y, const uint8_t* buffer, int mode);
 
 // Palette: attribute table entry -> colour register; colour registers hold 6-bit RGB.
 void SetPalette(int color, int reg);
-void SetAllPalette(const uint8_t attributes[16]);
 void SetRGBPalette(int reg, int red, int green, int blue);          // one register
 void SetRGBPaletteBlock(int first, int count, const uint8_t* rgb6); // count triples
 

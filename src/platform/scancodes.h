@@ -6,6 +6,8 @@
 
 namespace kelta {
 
+// Named as the keys are (scan::F1, scan::Enter).
+// NOLINTBEGIN(readability-identifier-naming)
 namespace scan {
 constexpr uint8_t Esc = 1;
 constexpr uint8_t Digit1 = 2; // 2..10 are 1..9, 11 is 0
@@ -78,6 +80,7 @@ constexpr uint8_t F11 = 87;
 constexpr uint8_t F12 = 88;
 constexpr uint8_t Released = 128; // added to a make code when the key goes up
 } // namespace scan
+// NOLINTEND(readability-identifier-naming)
 
 // The key that types ch on a US layout and whether Shift is needed; false when no key does.
 bool KeyForChar(uint8_t ch, uint8_t& scan_code, bool& shifted);

@@ -42,7 +42,7 @@ void WaitMouseRelease();
 // Keyboard.
 uint8_t ReadRawKey(); // the raw keyboard byte: make code while held, + 128 after release
 void DiscardKeyByte(uint8_t value = 128); // the raw read shows >= 128 until the next key
-uint8_t ReadShiftState();                 // bit 0 right Shift, bit 1 left Shift, bit 3 Alt
+uint8_t ReadShiftState(); // bit 0 right Shift, bit 1 left Shift, bit 2 Ctrl, bit 3 Alt
 void FlushKeyboard();
 
 // Whether a command code is one of the four arrow keys.

@@ -1,6 +1,6 @@
-// What the user sees, whole screens at a time, against the PNG fixtures in tests/fixtures:
-// the main screen after start-up and with colours and an icon of its own, the help panel in
-// every mode, and the About box over the canvas.
+// What the user sees against the PNG fixtures in tests/fixtures: the main screen after
+// start-up and with colours and an icon of its own, the help panel in every mode (the panel
+// alone), and the About box over the canvas.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,12 +63,16 @@ void PrintTo(const HelpCase& c, std::ostream* os) {
 
 class HelpScreens : public ::testing::TestWithParam<HelpCase> {};
 
+// The panel with a margin of the hatched column round it: only the panel's own pixels are in
+// its fixture, so a change elsewhere on the screen leaves the nine alone.
+constexpr testing::FixtureRegion kHelpPanel = {473, 88, 633, 243};
+
 TEST_P(HelpScreens, PanelShowsTheMode) {
   const HelpCase& c = GetParam();
   OnMainScreen([] {},
                [&] {
                  ShowHelp(c.mode);
-                 ExpectPageMatchesFixture(std::string("help_") + c.name);
+                 testing::ExpectRegionMatchesFixture(std::string("help_") + c.name, kHelpPanel);
                });
 }
 

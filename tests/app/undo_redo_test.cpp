@@ -245,7 +245,15 @@ TEST(UndoSteps, ANewChangeAfterAnUndoDropsTheRedoSteps) {
   Undo(script, 1.1);
   PaintCell(script, 1.5, 4, 4);
   Redo(script, 1.8); // nothing left to redo: (3, 3) stays white
-  script.EndAt(2.2);
+  script.At(2.1).Check([] { EXPECT_EQ(CellsOf(7), (Cells{{2, 2}, {4, 4}})); });
+  // The dropped step is gone from the history too: two undos take back both strokes left.
+  Undo(script, 2.3);
+  Undo(script, 2.6);
+  script.At(2.9).Check([] { EXPECT_TRUE(CellsOf(7).empty()); });
+  Redo(script, 3.1);
+  Redo(script, 3.4);
+  Redo(script, 3.7);
+  script.EndAt(4.1);
   RunKelta(script);
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}, {4, 4}}));
   EXPECT_TRUE(ViewsMatchGrid());

@@ -24,10 +24,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kColors = 16;
-constexpr size_t kPixels = size_t{kScreenWidth} * kScreenHeight;
 
 struct Picture {
-  std::vector<uint8_t> indexes;               // kPixels colour indexes, row by row
+  int width = 0, height = 0;
+  std::vector<uint8_t> indexes;               // width x height colour indexes, row by row
   std::array<uint32_t, kColors> palette = {}; // 0x00RRGGBB
 };
 
@@ -55,10 +55,15 @@ std::array<uint32_t, kColors> DefaultPalette() {
   return palette;
 }
 
-Picture PageNow(int page, FixturePalette palette) {
+Picture PageNow(int page, const FixtureRegion& region, FixturePalette palette) {
   Picture picture;
+  picture.width = region.x2 - region.x1 + 1;
+  picture.height = region.y2 - region.y1 + 1;
   const uint8_t* data = PageData(page);
-  picture.indexes.assign(data, data + kPixels);
+  for (int y = region.y1; y <= region.y2; ++y) {
+    const uint8_t* row = data + size_t(y) * kScreenWidth;
+    picture.indexes.insert(picture.indexes.end(), row + region.x1, row + region.x2 + 1);
+  }
   if (palette == FixturePalette::Shown) {
     for (int i = 0; i < kColors; ++i)
       picture.palette[i] = ShownColor(static_cast<uint8_t>(i));
@@ -71,7 +76,7 @@ Picture PageNow(int page, FixturePalette palette) {
 // A 4-bit paletted PNG: what the fixtures are, written as `kelta export` writes its PNGs.
 bool WriteIndexed(const fs::path& path, const Picture& picture) {
   const std::vector<uint8_t> bytes =
-      EncodeIndexedPng(kScreenWidth, kScreenHeight, picture.indexes, picture.palette);
+      EncodeIndexedPng(picture.width, picture.height, picture.indexes, picture.palette);
   if (bytes.empty()) return false;
   std::ofstream out(path, std::ios::binary);
   out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -79,9 +84,9 @@ bool WriteIndexed(const fs::path& path, const Picture& picture) {
   return static_cast<bool>(out.flush());
 }
 
-// Only a 640 x 480 paletted PNG of at most 16 colours is a fixture; anything else is refused
-// with the reason.
-std::optional<Picture> ReadIndexed(const fs::path& path, std::string& why) {
+// Only a paletted PNG of the region's size and at most 16 colours is its fixture; anything else
+// is refused with the reason.
+std::optional<Picture> ReadIndexed(const fs::path& path, int width, int height, std::string& why) {
   FILE* in = std::fopen(path.c_str(), "rb");
   if (in == nullptr) {
     why = "cannot open " + path.string() + " (make it with the fixtures target)";
@@ -91,15 +96,17 @@ std::optional<Picture> ReadIndexed(const fs::path& path, std::string& why) {
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   std::optional<Picture> result;
   Picture picture;
-  picture.indexes.resize(kPixels);
+  picture.width = width;
+  picture.height = height;
+  picture.indexes.resize(size_t(width) * size_t(height));
   if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, in);
     png_read_info(png, info);
     png_colorp colors = nullptr;
     int count = 0;
-    if (png_get_image_width(png, info) != kScreenWidth ||
-        png_get_image_height(png, info) != kScreenHeight) {
-      why = "not 640 x 480";
+    if (png_get_image_width(png, info) != png_uint_32(width) ||
+        png_get_image_height(png, info) != png_uint_32(height)) {
+      why = "not " + std::to_string(width) + " x " + std::to_string(height);
     } else if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
                png_get_bit_depth(png, info) > 8 || png_get_PLTE(png, info, &colors, &count) == 0 ||
                count > kColors) {
@@ -109,8 +116,8 @@ std::optional<Picture> ReadIndexed(const fs::path& path, std::string& why) {
     } else {
       png_set_packing(png);
       png_read_update_info(png, info);
-      for (int y = 0; y < kScreenHeight; ++y)
-        png_read_row(png, &picture.indexes[size_t(y) * kScreenWidth], nullptr);
+      for (int y = 0; y < height; ++y)
+        png_read_row(png, &picture.indexes[size_t(y) * size_t(width)], nullptr);
       for (int i = 0; i < count; ++i)
         picture.palette[i] =
             uint32_t{colors[i].red} << 16 | uint32_t{colors[i].green} << 8 | colors[i].blue;
@@ -127,8 +134,8 @@ std::optional<Picture> ReadIndexed(const fs::path& path, std::string& why) {
 
 // The expected picture dimmed, each differing pixel bright red.
 std::vector<uint32_t> DiffImage(const Picture& expected, const Picture& actual) {
-  std::vector<uint32_t> diff(kPixels);
-  for (size_t i = 0; i < kPixels; ++i) {
+  std::vector<uint32_t> diff(expected.indexes.size());
+  for (size_t i = 0; i < diff.size(); ++i) {
     uint32_t want = expected.palette[expected.indexes[i] & 15];
     uint32_t got = actual.palette[actual.indexes[i] & 15];
     diff[i] =
@@ -137,10 +144,44 @@ std::vector<uint32_t> DiffImage(const Picture& expected, const Picture& actual) 
   return diff;
 }
 
+bool WriteRgb(const fs::path& path, int width, int height, const std::vector<uint32_t>& pixels) {
+  FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return false;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
+  bool ok = false;
+  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, out);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        const uint32_t rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
+        row[size_t(x) * 3] = static_cast<png_byte>(rgb >> 16);
+        row[size_t(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
+        row[size_t(x) * 3 + 2] = static_cast<png_byte>(rgb);
+      }
+      png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
+  return std::fclose(out) == 0 && ok;
+}
+
 } // namespace
 
 bool ExpectPageMatchesFixture(const std::string& name, int page, FixturePalette palette) {
-  const Picture actual = PageNow(page, palette);
+  return ExpectRegionMatchesFixture(name, {0, 0, kScreenWidth - 1, kScreenHeight - 1}, page,
+                                    palette);
+}
+
+bool ExpectRegionMatchesFixture(const std::string& name, const FixtureRegion& region, int page,
+                                FixturePalette palette) {
+  const Picture actual = PageNow(page, region, palette);
   const fs::path path = FixturePath(name);
   if (Updating()) {
     fs::create_directories(path.parent_path());
@@ -148,18 +189,18 @@ bool ExpectPageMatchesFixture(const std::string& name, int page, FixturePalette 
     return true;
   }
   std::string why;
-  const std::optional<Picture> expected = ReadIndexed(path, why);
+  const std::optional<Picture> expected = ReadIndexed(path, actual.width, actual.height, why);
   if (!expected) {
     ADD_FAILURE() << why;
     return false;
   }
   int differing = 0;
   int first_x = -1, first_y = -1;
-  for (size_t i = 0; i < kPixels; ++i) {
+  for (size_t i = 0; i < actual.indexes.size(); ++i) {
     if (expected->indexes[i] == actual.indexes[i]) continue;
     if (differing++ == 0) {
-      first_x = static_cast<int>(i % kScreenWidth);
-      first_y = static_cast<int>(i / kScreenWidth);
+      first_x = static_cast<int>(i % size_t(actual.width));
+      first_y = static_cast<int>(i / size_t(actual.width));
     }
   }
   int palette_differs = -1;
@@ -174,14 +215,14 @@ bool ExpectPageMatchesFixture(const std::string& name, int page, FixturePalette 
   const fs::path actual_path = DiffDir() / (name + ".actual.png");
   const fs::path diff_path = DiffDir() / (name + ".diff.png");
   WriteIndexed(actual_path, actual);
-  WritePng(diff_path.string(), DiffImage(*expected, actual));
+  WriteRgb(diff_path, actual.width, actual.height, DiffImage(*expected, actual));
   std::string report = name + ": ";
   if (differing > 0) {
+    const size_t at = size_t(first_y) * size_t(actual.width) + size_t(first_x);
     report += std::to_string(differing) + " pixels differ, the first at " +
-              std::to_string(first_x) + "," + std::to_string(first_y) + " (expected colour " +
-              std::to_string(expected->indexes[size_t(first_y) * kScreenWidth + first_x]) +
-              ", shown " +
-              std::to_string(actual.indexes[size_t(first_y) * kScreenWidth + first_x]) + ")";
+              std::to_string(first_x + region.x1) + "," + std::to_string(first_y + region.y1) +
+              " (expected colour " + std::to_string(expected->indexes[at]) + ", shown " +
+              std::to_string(actual.indexes[at]) + ")";
   }
   if (palette_differs >= 0) {
     if (differing > 0) report += "; ";

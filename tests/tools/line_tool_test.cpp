@@ -57,6 +57,28 @@ const LineCase kLineCases[] = {
     {"Diagonal", {1, 1}, {32, 32}, {}},
     {"OtherDiagonal", {32, 1}, {1, 32}, {}},
     {"OneCell", {7, 7}, {7, 7}, {{7, 7}}},
+    // Long and steep: how many samples the line takes shows in where it steps sideways.
+    {"LongSteep",
+     {1, 1},
+     {3, 18},
+     {{1, 1},
+      {1, 2},
+      {1, 3},
+      {1, 4},
+      {1, 5},
+      {2, 6},
+      {2, 7},
+      {2, 8},
+      {2, 9},
+      {2, 10},
+      {2, 11},
+      {2, 12},
+      {2, 13},
+      {3, 14},
+      {3, 15},
+      {3, 16},
+      {3, 17},
+      {3, 18}}},
 };
 
 Cells Expected(const LineCase& line) {

@@ -1,9 +1,8 @@
-// The help panel: each mode repaints the whole panel, headings and entries in their colours,
-// the Load/Save and Move/Copy variants, and the graphics state it leaves.
+// The help panel: each mode repaints the whole panel and the graphics state it leaves; what
+// each mode shows is in the panel's fixtures.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -80,64 +79,8 @@ TEST(HelpPanel, ShowingAModeTwiceGivesTheSamePicture) {
   }
 }
 
-struct LineColorCase {
-  int mode;
-  int y;
-  int color;
-};
-
-void PrintTo(const LineColorCase& c, std::ostream* os) {
-  *os << "mode " << c.mode << ", y " << c.y << ", colour " << c.color;
-}
-
-class HelpLineColors : public ::testing::TestWithParam<LineColorCase> {};
-
-// Section headings white, sub-headings light green, entries light cyan.
-TEST_P(HelpLineColors, LineIsInItsColour) {
-  const LineColorCase c = GetParam();
-  OnHatchedColumn([&] {
-    ShowHelp(M(c.mode));
-    std::set<int> ink = ColorsIn(474, c.y + 3, 633, c.y + 9); // capital height of the line
-    ink.erase(0);
-    ink.erase(9);
-    EXPECT_EQ(ink, (std::set<int>{c.color}));
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(Modes, HelpLineColors,
-                         ::testing::Values(LineColorCase{1, 94, 15}, LineColorCase{1, 104, 11},
-                                           LineColorCase{1, 184, 11}, LineColorCase{1, 197, 15},
-                                           LineColorCase{1, 227, 11}, LineColorCase{2, 164, 11},
-                                           LineColorCase{2, 177, 15}, LineColorCase{2, 227, 11},
-                                           LineColorCase{3, 167, 15}, LineColorCase{3, 177, 10},
-                                           LineColorCase{3, 187, 11}, LineColorCase{3, 197, 10},
-                                           LineColorCase{4, 147, 15}, LineColorCase{4, 167, 11},
-                                           LineColorCase{5, 134, 10}, LineColorCase{5, 167, 15},
-                                           LineColorCase{5, 197, 11}, LineColorCase{6, 134, 10},
-                                           LineColorCase{6, 167, 15}, LineColorCase{6, 187, 10},
-                                           LineColorCase{6, 207, 11}, LineColorCase{7, 144, 11},
-                                           LineColorCase{7, 157, 15}, LineColorCase{7, 187, 11}),
-                         [](const auto& param_info) {
-                           return "Mode" + std::to_string(param_info.param.mode) + "Y" +
-                                  std::to_string(param_info.param.y);
-                         });
-
-// Where a mode's last line stands: nothing of the panel is drawn below it.
-TEST(HelpPanel, NothingBelowAModesLastLine) {
-  const int last[] = {227, 227, 217, 167, 197, 207, 187};
-  for (int mode = 1; mode <= 7; ++mode) {
-    OnHatchedColumn([&] {
-      ShowHelp(M(mode));
-      EXPECT_TRUE(ColorsIn(474, last[mode - 1] + 3, 633, last[mode - 1] + 9).contains(11));
-      if (last[mode - 1] + 13 <= 238) {
-        EXPECT_EQ(ColorsIn(473, last[mode - 1] + 13, 633, 238), (std::set<int>{0, 9})) << mode;
-      }
-    });
-  }
-}
-
-// The lines of each mode, with its Load / Save or Move / Copy wording, are checked whole
-// against the screen fixtures (tests/app/screens_test.cpp).
+// The lines of each mode, with its Load / Save or Move / Copy wording, their colours and where
+// they stand, are checked pixel by pixel against the panel's fixtures (tests/app/screens_test.cpp).
 
 TEST(HelpPanel, UnknownModeLeavesOnlyTheHeading) {
   for (int mode : {9, 100, 255}) {

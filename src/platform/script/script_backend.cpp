@@ -236,6 +236,7 @@ uint64_t ScriptBackend::TimeOfDayMicros() {
 void ScriptBackend::WarpPointer(int x, int y) {
   pointer_x_ = x;
   pointer_y_ = y;
+  warps_.emplace_back(x, y);
 }
 
 std::string ScriptBackend::HostCurrentDir() {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -65,6 +66,8 @@ class ScriptBackend : public Backend {
   uint64_t NowMicros() const { return now_us_; }
   int PointerX() const { return pointer_x_; }
   int PointerY() const { return pointer_y_; }
+  // Every place the program moved the pointer to, in order.
+  const std::vector<std::pair<int, int>>& Warps() const { return warps_; }
   bool DisplayOpen() const { return display_open_; }
   // Called by RunProgram with the host path, to let a test act while "DOS" runs.
   std::function<void(const std::string&)> on_run_program;
@@ -107,6 +110,7 @@ class ScriptBackend : public Backend {
   bool display_open_ = false;
   int pointer_x_ = 320;
   int pointer_y_ = 240;
+  std::vector<std::pair<int, int>> warps_;
   std::vector<uint32_t> last_frame_; // built from the changed rectangles, as a window is
   int present_mismatches_ = 0;
   int presents_ = 0;
