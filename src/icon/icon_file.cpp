@@ -5,6 +5,7 @@
 #include <array>
 
 #include "icon/icon_grid.h"
+#include "icon/icon_pixels.h"
 
 namespace kelta {
 
@@ -31,16 +32,12 @@ constexpr uint32_t kSignatureBytes = 4;
 } // namespace
 
 std::array<uint8_t, kIconFileSize> IconFileBytes() {
-  std::array<uint8_t, kIconFileSize> bytes = {}; // the mask stays 0: every pixel opaque
-  std::copy(IconFileHeader, IconFileHeader + kIconFileHeaderSize, bytes.begin());
-  size_t at = kIconFileHeaderSize;
-  for (int row = kIconSide; row >= 1; --row) {
-    for (int column = 1; column < kIconSide; column += 2) {
-      bytes[at++] = static_cast<uint8_t>(MapColorOrder(GridCell(column, row)) << 4 |
-                                         MapColorOrder(GridCell(column + 1, row)));
-    }
+  IconPixels pixels;
+  for (int row = 1; row <= kIconSide; ++row) {
+    for (int column = 1; column <= kIconSide; ++column)
+      PixelAt(pixels, column - 1, row - 1) = GridCell(column, row);
   }
-  return bytes;
+  return EncodeIconFile(pixels);
 }
 
 void WriteIconFile(DosHandle file) {
@@ -64,17 +61,17 @@ bool ReadIconFile(std::string_view path) {
     return false;
   }
   ClearIconGrid();
-  // A short read keeps the bytes that were there; the rest stay FF, which is white twice.
-  std::array<uint8_t, kIconPixelBytes> pixels;
-  pixels.fill(0xFF);
-  DosRead(file, pixels.data(), kIconPixelBytes);
-  size_t at = 0;
-  for (int row = kIconSide; row >= 1; --row) {
-    for (int column = 1; column < kIconSide; column += 2) {
-      const uint8_t byte = pixels[at++];
-      GridCell(column, row) = MapColorOrder(byte >> 4);
-      GridCell(column + 1, row) = MapColorOrder(byte & 0x0F);
-    }
+  // A short read keeps the bytes that were there; the rest stay FF, which is white twice,
+  // and a mask the file does not reach reads as 0.
+  std::array<uint8_t, kIconPixelBytes + kIconMaskBytes> image;
+  std::fill_n(image.begin(), kIconPixelBytes, uint8_t{0xFF});
+  std::fill(image.begin() + kIconPixelBytes, image.end(), uint8_t{0});
+  DosRead(file, image.data(), kIconPixelBytes + kIconMaskBytes);
+  const IconPixels pixels = DecodeIconImage(std::span(image).first<kIconPixelBytes>(),
+                                            std::span(image).last<kIconMaskBytes>());
+  for (int row = 1; row <= kIconSide; ++row) {
+    for (int column = 1; column <= kIconSide; ++column)
+      GridCell(column, row) = PixelAt(pixels, column - 1, row - 1);
   }
   DosClose(file);
   return true;
