@@ -28,13 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const bool dither : {false, true}) {
     ImportResult result;
-    fuzz::Expect(ImportImage(bytes, dither, result, error), "decoded once, refused the next time");
+    fuzz::Expect(ImportImage(bytes, {.dither = dither}, result, error),
+                 "decoded once, refused the next time");
     for (const uint8_t color : result.pixels)
       fuzz::Expect(color < 16, "a colour outside the 16");
     // What import writes is read back as it was written.
     const auto file = EncodeIconFile(result.pixels);
     ImportResult back;
-    fuzz::Expect(ImportImage(file, false, back, error), "the written file is refused", error);
+    fuzz::Expect(ImportImage(file, {}, back, error), "the written file is refused", error);
     fuzz::Expect(back.pixels == result.pixels, "the written file reads back otherwise");
   }
   return 0;

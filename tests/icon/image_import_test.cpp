@@ -40,11 +40,12 @@ IconPixels FullPicture() {
       PixelAt(p, c, r) = static_cast<uint8_t>((c + 2 * r + r / 16) % 16);
   return p;
 }
-IconPixels ClearPicture() { // the top-left 4 x 4 transparent, so white
+// The top-left 4 x 4 transparent: Screen, or white over a white page (--opaque).
+IconPixels ClearPicture(bool opaque = false) {
   IconPixels p = FullPicture();
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      PixelAt(p, c, r) = 15;
+      PixelAt(p, c, r) = opaque ? 15 : kScreenInk;
   return p;
 }
 IconPixels MonoPicture() {
@@ -118,6 +119,8 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
       {"kelta", ColorConvention::KeltaFile}};
   const std::map<std::string, IconPixels> pictures = {
       {"full", FullPicture()}, {"clear", ClearPicture()}, {"mono", MonoPicture()}};
+  const std::map<std::string, IconPixels> opaque_pictures = {
+      {"full", FullPicture()}, {"clear", ClearPicture(true)}, {"mono", MonoPicture()}};
   std::istringstream lines(manifest);
   std::string file, picture, convention;
   std::set<std::string> makers;
@@ -126,12 +129,15 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
     makers.insert(file.substr(0, file.find('-')));
     const Bytes bytes = ReadBytes(dir.path / file);
     for (const bool dither : {false, true}) { // an exact match is never dithered
-      ImportResult result;
-      std::string error;
-      ASSERT_TRUE(ImportImage(bytes, dither, result, error)) << error;
-      EXPECT_EQ(result.pixels, pictures.at(picture))
-          << Differences(result.pixels, pictures.at(picture));
-      EXPECT_EQ(result.convention, conventions.at(convention));
+      for (const bool opaque : {false, true}) {
+        const IconPixels& want = (opaque ? opaque_pictures : pictures).at(picture);
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(ImportImage(bytes, {.dither = dither, .opaque = opaque}, result, error))
+            << error;
+        EXPECT_EQ(result.pixels, want) << Differences(result.pixels, want);
+        EXPECT_EQ(result.convention, conventions.at(convention));
+      }
     }
     // Opened by name (kelta FILE, export) the picture is the same, whether read as Load Icon
     // reads it or converted: no other program's order of the colours scrambles them.
@@ -241,10 +247,10 @@ auto None() {
   return [](int, int) { return false; };
 }
 
-IconPixels Import(const Bytes& bytes) {
+IconPixels Import(const Bytes& bytes, ImportRules rules = {}) {
   ImportResult result;
   std::string error;
-  EXPECT_TRUE(ImportImage(bytes, false, result, error)) << error;
+  EXPECT_TRUE(ImportImage(bytes, rules, result, error)) << error;
   return result.pixels;
 }
 
@@ -276,19 +282,24 @@ TEST(ImportChoice, TheImageTakenFromSeveral) {
 
 TEST(ImportChoice, TransparencyFromTheMaskOrTheAlpha) {
   const auto left_half = [](int x, int) { return x < 16; };
-  IconPixels half = Filled(4);
-  for (int r = 0; r < kIconSide; ++r)
-    for (int c = 0; c < 16; ++c)
-      PixelAt(half, c, r) = 15;
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 4, Flat(4), left_half)})), half);
-  // 32 bits with every alpha 0 are from before alpha: the mask tells.
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 0)})), half);
-  // With alpha, the mask is not looked at.
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)})), Filled(4));
-  // A file that ends after the colours has no mask: everything shows.
-  Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
-  cut.resize(cut.size() - 128);
-  EXPECT_EQ(Import(cut), Filled(4));
+  // Transparent pixels are Screen; with --opaque white, as over a white page.
+  for (const bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "opaque" : "Screen");
+    const ImportRules rules = {.opaque = opaque};
+    IconPixels half = Filled(4);
+    for (int r = 0; r < kIconSide; ++r)
+      for (int c = 0; c < 16; ++c)
+        PixelAt(half, c, r) = opaque ? 15 : kScreenInk;
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 4, Flat(4), left_half)}), rules), half);
+    // 32 bits with every alpha 0 are from before alpha: the mask tells.
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 0)}), rules), half);
+    // With alpha, the mask is not looked at.
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)}), rules), Filled(4));
+    // A file that ends after the colours has no mask: everything shows.
+    Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
+    cut.resize(cut.size() - 128);
+    EXPECT_EQ(Import(cut, rules), Filled(4));
+  }
 }
 
 TEST(ImportColors, NearestDisplayColourOnlyWhenNoConventionExplainsThePicture) {
@@ -337,7 +348,7 @@ TEST(ImportColors, KeltaFilePaletteIsTheOneInItsFiles) {
   ImportResult result;
   std::string error;
   const auto file = EncodeIconFile(picture);
-  ASSERT_TRUE(ImportImage(file, false, result, error)) << error;
+  ASSERT_TRUE(ImportImage(file, {}, result, error)) << error;
   EXPECT_EQ(result.pixels, picture);
   EXPECT_EQ(result.convention, ColorConvention::KeltaFile);
 }
@@ -492,7 +503,7 @@ class ImportRefuses : public ::testing::TestWithParam<BadFile> {};
 TEST_P(ImportRefuses, WithAReason) {
   ImportResult result;
   std::string error;
-  EXPECT_FALSE(ImportImage(GetParam().bytes, false, result, error));
+  EXPECT_FALSE(ImportImage(GetParam().bytes, {}, result, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
@@ -558,7 +569,7 @@ TEST(Export, APngReaderSeesTheDisplayColoursAndImportGivesThePictureBack) {
     }
     ImportResult back;
     std::string error;
-    ASSERT_TRUE(ImportImage(png, false, back, error)) << error;
+    ASSERT_TRUE(ImportImage(png, {}, back, error)) << error;
     EXPECT_EQ(back.pixels, picture);
     EXPECT_EQ(back.convention, ColorConvention::Display);
   }
