@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "icon/icon_grid.h"
 #include "icon/icon_pixels.h"
@@ -28,6 +29,8 @@ const uint8_t IconFileHeader[kIconFileHeaderSize] = {
 namespace {
 
 constexpr uint32_t kSignatureBytes = 4;
+constexpr uint32_t kPaletteAt = 62;
+constexpr uint32_t kPaletteBytes = 64;
 
 } // namespace
 
@@ -67,8 +70,20 @@ bool ReadIconFile(std::string_view path) {
   std::fill_n(image.begin(), kIconPixelBytes, uint8_t{0xFF});
   std::fill(image.begin() + kIconPixelBytes, image.end(), uint8_t{0});
   DosRead(file, image.data(), kIconPixelBytes + kIconMaskBytes);
+  // Only a mask that is set sends the reading back for the palette, which tells whether a
+  // masked pixel is black or white; the files Kelta always wrote are read as they always were.
+  std::vector<uint8_t> palette;
+  const bool masked =
+      std::any_of(image.begin() + kIconPixelBytes, image.end(), [](uint8_t b) { return b != 0; });
+  if (masked) {
+    palette.assign(kPaletteBytes, 0);
+    DosResetResult(); // a file cut inside its mask still has its palette
+    DosSeek(file, kPaletteAt);
+    DosRead(file, palette.data(), kPaletteBytes);
+    if (DosResult() != 0) palette.clear();
+  }
   const IconPixels pixels = DecodeIconImage(std::span(image).first<kIconPixelBytes>(),
-                                            std::span(image).last<kIconMaskBytes>());
+                                            std::span(image).last<kIconMaskBytes>(), palette);
   for (int row = 1; row <= kIconSide; ++row) {
     for (int column = 1; column <= kIconSide; ++column)
       GridCell(column, row) = PixelAt(pixels, column - 1, row - 1);

@@ -24,9 +24,16 @@ uint8_t FileIndexOf(uint8_t value) {
   return MapColorOrder(value & 0x0F);
 }
 
-uint8_t ValueOf(uint8_t file_index, bool masked) {
-  if (masked && file_index == 0) return kScreenInk;
-  if (masked && file_index == 15) return kInverseInk;
+// A masked pixel's colour in the file's palette: black and white are the inks.
+uint8_t ValueOf(uint8_t file_index, bool masked, std::span<const uint8_t> palette) {
+  if (!masked) return MapColorOrder(file_index);
+  uint32_t color = file_index == 0 ? 0x000000 : file_index == 15 ? 0xFFFFFF : 1;
+  if (palette.size() >= 4 * (size_t(file_index) + 1)) {
+    const uint8_t* entry = &palette[4 * size_t(file_index)]; // blue, green, red, unused
+    color = uint32_t{entry[2]} << 16 | uint32_t{entry[1]} << 8 | entry[0];
+  }
+  if (color == 0x000000) return kScreenInk;
+  if (color == 0xFFFFFF) return kInverseInk;
   return MapColorOrder(file_index);
 }
 
@@ -61,7 +68,8 @@ bool HasInks(const IconPixels& pixels) {
 }
 
 IconPixels DecodeIconImage(std::span<const uint8_t, 512> pixel_bytes,
-                           std::span<const uint8_t, 128> mask_bytes) {
+                           std::span<const uint8_t, 128> mask_bytes,
+                           std::span<const uint8_t> palette) {
   IconPixels pixels;
   size_t at = 0;
   for (int row = kIconSide - 1; row >= 0; --row) {
@@ -69,8 +77,8 @@ IconPixels DecodeIconImage(std::span<const uint8_t, 512> pixel_bytes,
     const auto masked = [&](int column) { return (mask[column / 8] >> (7 - column % 8) & 1) != 0; };
     for (int column = 0; column < kIconSide; column += 2, ++at) {
       const uint8_t byte = pixel_bytes[at];
-      PixelAt(pixels, column, row) = ValueOf(byte >> 4, masked(column));
-      PixelAt(pixels, column + 1, row) = ValueOf(byte & 0x0F, masked(column + 1));
+      PixelAt(pixels, column, row) = ValueOf(byte >> 4, masked(column), palette);
+      PixelAt(pixels, column + 1, row) = ValueOf(byte & 0x0F, masked(column + 1), palette);
     }
   }
   return pixels;
@@ -96,7 +104,12 @@ IconPixels DecodeKeltaLayout(std::span<const uint8_t> bytes) {
   };
   copy(kIconFileHeaderSize, pixel_bytes);
   copy(kIconFileHeaderSize + kIconPixelBytes, mask_bytes);
-  return DecodeIconImage(pixel_bytes, mask_bytes);
+  constexpr size_t kPaletteAt = 62;
+  const std::span<const uint8_t> palette =
+      bytes.size() > kPaletteAt
+          ? bytes.subspan(kPaletteAt, std::min<size_t>(64, bytes.size() - kPaletteAt))
+          : std::span<const uint8_t>();
+  return DecodeIconImage(pixel_bytes, mask_bytes, palette);
 }
 
 } // namespace kelta

@@ -30,10 +30,12 @@ std::array<uint8_t, kIconFileBytes> EncodeIconFile(const IconPixels& pixels);
 bool HasInks(const IconPixels& pixels);
 
 // The picture of a file's 512 pixel bytes (from offset 126) and 128 mask bytes (from 638).
-// A masked pixel of black is Screen, of white Inverse; of another colour (which Windows puts
-// onto the screen through XOR) it keeps its colour.
+// A masked pixel whose colour in the file's own palette (64 bytes from offset 62) is black is
+// Screen, white Inverse, as Windows draws them; of another colour (which Windows puts onto the
+// screen through XOR) it keeps its colour. Without the palette, index 0 is black and 15 white.
 IconPixels DecodeIconImage(std::span<const uint8_t, 512> pixel_bytes,
-                           std::span<const uint8_t, 128> mask_bytes);
+                           std::span<const uint8_t, 128> mask_bytes,
+                           std::span<const uint8_t> palette = {});
 
 // Whether a file's header says it is in Kelta's own layout: the icon mark 00 00 01 00, one
 // image of 32 x 32, a bitmap header of 40 bytes for 32 x 64 pixels of 4 bits at offset 22.
