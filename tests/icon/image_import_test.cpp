@@ -544,6 +544,96 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefuses, ::testing::ValuesIn(BadFiles()),
 
 // ---- Export ----
 
+// A picture with inks: 8-bit paletted with tRNS, alpha 0 exactly at Screen and Inverse and
+// the display colours elsewhere; import gives it back, inks included, from any scale, and from
+// pixels decoded elsewhere (the browser's way).
+TEST(Export, InksAreTransparentAndComeBack) {
+  IconPixels picture = FullPicture();
+  for (int i = 0; i < 32; ++i) {
+    PixelAt(picture, i, (i * 7) % 32) = kScreenInk;
+    PixelAt(picture, (i * 5) % 32, i) = kInverseInk;
+  }
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const Bytes png = EncodeIconPng(picture, scale);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(png[24], 8); // bit depth
+    EXPECT_EQ(png[25], 3); // paletted
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_RGBA;
+    Bytes rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (uint32_t y = 0; y < image.height; ++y) {
+      for (uint32_t x = 0; x < image.width; ++x) {
+        const uint8_t* p = &rgba[(y * image.width + x) * 4];
+        const uint8_t cell = PixelAt(picture, int(x) / scale, int(y) / scale);
+        ASSERT_EQ(p[3], IsInk(cell) ? 0 : 255) << x << "," << y;
+        if (!IsInk(cell)) {
+          ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], DisplayColors()[cell]);
+        }
+      }
+    }
+    for (const bool elsewhere : {false, true}) {
+      ImportResult back;
+      std::string error;
+      ASSERT_TRUE(elsewhere ? ImportImage(png, {}, back, error, DecodedElsewhere)
+                            : ImportImage(png, {}, back, error))
+          << error;
+      EXPECT_EQ(back.pixels, picture) << Differences(back.pixels, picture);
+    }
+  }
+}
+
+// Less than half opaque is Screen; half or more is a colour (seen over white).
+TEST(ImportInks, AlphaBelowOneHalfIsScreen) {
+  for (const uint8_t alpha : {uint8_t{0}, uint8_t{127}, uint8_t{128}, uint8_t{255}}) {
+    SCOPED_TRACE(int{alpha});
+    DecodedImage image;
+    image.width = image.height = 32;
+    image.pixels.assign(32 * 32, Rgba{0xAA, 0, 0, 255});
+    image.pixels[5] = Rgba{0xAA, 0, 0, alpha};
+    const ImportResult result = ImportDecoded(image, {});
+    EXPECT_EQ(PixelAt(result.pixels, 5, 0) == kScreenInk, alpha < 128);
+    if (alpha == 255) {
+      EXPECT_EQ(PixelAt(result.pixels, 5, 0), 4);
+    }
+    EXPECT_EQ(PixelAt(result.pixels, 6, 0), 4);
+  }
+}
+
+// A picture that is not square keeps its proportions, centred, Screen beside it (white with
+// --opaque); a square one fills the icon as before.
+TEST(ImportInks, APictureThatIsNotSquareIsFittedAndCentred) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int x1, y1, x2, y2; // where the picture lands
+  };
+  for (const Case& c :
+       {Case{"wide", 64, 32, 0, 8, 31, 23}, Case{"tall", 10, 40, 12, 0, 19, 31},
+        Case{"line", 100, 1, 0, 15, 31, 15}, Case{"square", 48, 48, 0, 0, 31, 31}}) {
+    SCOPED_TRACE(c.name);
+    DecodedImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.pixels.assign(size_t(c.width) * size_t(c.height), Rgba{0, 0, 0xAA, 255});
+    for (const bool opaque : {false, true}) {
+      const ImportResult result = ImportDecoded(image, {.opaque = opaque});
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          const bool in = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+          ASSERT_EQ(PixelAt(result.pixels, x, y), in       ? 1
+                                                  : opaque ? 15
+                                                           : kScreenInk)
+              << x << "," << y << (opaque ? " opaque" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST(Export, APngReaderSeesTheDisplayColoursAndImportGivesThePictureBack) {
   const IconPixels picture = FullPicture();
   for (const int scale : {1, 3}) {
