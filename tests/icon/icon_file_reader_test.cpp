@@ -182,8 +182,8 @@ std::vector<uint8_t> PngAlpha(const fs::path& path) {
   return alpha;
 }
 
-// Screen and Inverse are transparent to every reader, exactly where they are; the colours
-// around them stay what they were.
+// Screen and Inverse are transparent to every reader (Pillow, icotool, ImageMagick), exactly
+// where they are; the colours around them stay what they were.
 TEST(IconFileReaders, SeeTheInksTransparentAndNothingElse) {
   const bool have_icotool = access(kIcotool, X_OK) == 0;
   const bool have_pillow = HavePillow();
@@ -237,6 +237,20 @@ TEST(IconFileReaders, SeeTheInksTransparentAndNothingElse) {
       pngs.push_back(entry.path());
     ASSERT_EQ(pngs.size(), 1u);
     EXPECT_EQ(PngAlpha(pngs[0]), want_alpha);
+  }
+  if (access("/usr/bin/convert", X_OK) == 0) {
+    SCOPED_TRACE("ImageMagick");
+    const fs::path raw = fs::path(script.Root()) / "magick.rgba";
+    int status = 0;
+    RunCapture("/usr/bin/convert " + Quoted(ico) + " -depth 8 rgba:" + Quoted(raw) + " 2>&1",
+               status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> rgba(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> alpha;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+      alpha.push_back(rgba[i]);
+    EXPECT_EQ(alpha, want_alpha);
   }
   icon.reset();
 }
