@@ -294,7 +294,9 @@ TEST(IconFileReaders, OtherProgramsMaskedIconsLoadWithScreenAndSaveBack) {
     makers.push_back({"MAGICK.ICO", "/usr/bin/convert " + Quoted(dir / "src.png") +
                                         " -type PaletteAlpha -colors 16 " +
                                         Quoted(dir / "MAGICK.ICO")});
-  for (const auto& [name, command] : makers) {
+  for (const auto& maker : makers) {
+    const std::string& name = maker.first;
+    const std::string& command = maker.second;
     SCOPED_TRACE(name);
     RunCapture(command + " 2>&1", status);
     ASSERT_EQ(status, 0);
