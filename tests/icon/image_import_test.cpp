@@ -412,7 +412,7 @@ TEST(ImportGreys, ADarkOutlineShrunkByTwoStaysDark) {
       image.pixels[size_t(at)] = {0, 0, 0, 255};
   }
   for (const bool dither : {false, true}) {
-    const ImportResult result = ImportDecoded(image, dither);
+    const ImportResult result = ImportDecoded(image, {.dither = dither});
     for (int i = 2; i < 30; ++i) {
       EXPECT_TRUE(IsGrey(PixelAt(result.pixels, i, 2)));
       if (!dither) {
