@@ -62,7 +62,7 @@ Placement FitInside(int width, int height) {
 
 // The picture scaled into its place, the margin fully transparent.
 DecodedImage Placed(const DecodedImage& image, const Placement& place) {
-  const DecodedImage scaled = ScaleTo(image, place.width, place.height);
+  DecodedImage scaled = ScaleTo(image, place.width, place.height);
   if (place.width == kIconSide && place.height == kIconSide) return scaled;
   DecodedImage out;
   out.width = out.height = kIconSide;
