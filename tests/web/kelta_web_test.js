@@ -664,6 +664,32 @@ step('a PNG and icon files of other layouts are converted on upload and load as 
     // Cells count from 1 on the canvas, pixels from 0 in the pictures made above.
     for (const [x, y, color] of c.cells) await expectCell(screen, x + 1, y + 1, color, c.file);
   }
+  // Kelta's own export of an icon with both inks (the native build's): Screen and Inverse are
+  // both transparent in the PNG, and the upload tells them apart again by its palette.
+  const native = path.resolve(webDir, '..', '..', 'kelta');
+  if (fs.existsSync(native)) {
+    const icon = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kelta/WEBTEST.ICO'))));
+    icon[126] = 0x0f; // cells (1, 32) and (2, 32): black and white ...
+    icon[638] = 0xc0; // ... under the mask
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-inks-'));
+    let inks;
+    try {
+      fs.writeFileSync(path.join(dir, 'inks.ico'), icon);
+      execFileSync(native, ['export', path.join(dir, 'inks.ico'), path.join(dir, 'inks.png')]);
+      inks = fs.readFileSync(path.join(dir, 'inks.png'));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    assert.equal(await uploadOne('inks.png', inks),
+                 'Uploaded inks.png as C:\\INKS.ICO (converted to a Kelta icon).');
+    const stored = await page.evaluate(() => Array.from(FS.readFile('/kelta/inks.ICO')));
+    assert.deepEqual(stored, Array.from(icon), 'the upload is the icon exported');
+    await loadByName(screen, 'INKS');
+    await expectCell(screen, 1, 32, SCREEN, 'inks.png');
+    const [x, y] = [14 * 2 + 17, 14 * 32 + 2];
+    assert.ok(same(await screen.pixel(x, y), WHITE), 'Inverse is white at the top left');
+    assert.ok(same(await screen.pixel(x + 12, y + 12), [0, 0, 0]), 'and black at the bottom right');
+  }
   // A file that is neither is refused with its reason, and nothing is stored.
   const status = await uploadOne('notes.ico', Buffer.from('not an icon at all\n'));
   assert.match(status, /^notes\.ico is not an icon or a picture Kelta can read \(.+\); nothing was stored\.$/);
