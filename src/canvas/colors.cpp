@@ -102,12 +102,18 @@ int PaletteColorAt(int x, int y) {
   return (y - (kPaletteTop - 1)) / kPaletteStep * 4 + (x - kPaletteLeft) / kPaletteStep;
 }
 
-// The inks have no palette cell: the box shows the choice.
+// The inks have no palette cell: the box shows the choice. A colour is also the one the
+// pen-colour box's steps come back to.
 void ChooseColor(int color, bool pen_too) {
-  colors.BackColor = static_cast<uint8_t>(color);
-  if (pen_too) colors.PenColor = static_cast<uint8_t>(color);
+  const auto value = static_cast<uint8_t>(color);
+  colors.BackColor = value;
+  if (pen_too) colors.PenColor = value;
+  if (!IsInk(value)) {
+    colors.BackBeforeInks = value;
+    if (pen_too) colors.PenBeforeInks = value;
+  }
   DrawPenColorBox();
-  if (!IsInk(static_cast<uint8_t>(color))) PressPaletteCell(color);
+  if (!IsInk(value)) PressPaletteCell(color);
 }
 
 bool ChooseColorByKey(uint16_t code, bool alt) {

@@ -135,6 +135,20 @@ TEST(PenColorBox, ClicksStepThroughTheInksAndBack) {
   EXPECT_FALSE(icon.IconModified);
 }
 
+// After an ink chosen by its key, the box's steps come back to the colour chosen before it.
+TEST(PenColorBox, StepsBackToTheColourBeforeAnInkKey) {
+  ScriptBackend script;
+  script.At(0.5).Key(scan::F1 + 4); // red
+  script.At(0.7).Key(scan::Digit1 + 6);
+  script.At(0.9).Click(kBoxX, kBoxY);
+  script.At(1.2).Click(kBoxX, kBoxY);
+  script.EndAt(1.5);
+  RunKelta(script);
+  EXPECT_EQ(colors.PenColor, 4);
+  EXPECT_EQ(colors.BackColor, 4);
+  ExpectBox(4, 4);
+}
+
 // A Screen cell shows the hatch around the canvas, an Inverse cell white over black; in the
 // real-size view Screen shows the hatch behind the icon and Inverse its inverse. Both
 // differ from every colour and from each other.
