@@ -1,9 +1,12 @@
-// Writes the README's picture of the main screen: Kelta runs on the scripted device, a space
+// Writes the README's pictures of the main screen: Kelta runs on the scripted device, a space
 // ends the intro, a small face is painted with the mouse and the keys, and the shown screen
-// is saved as a PNG. The program's own file (for the intro's pictures) is the built kelta.
-// Usage: kelta_screenshot KELTA_EXECUTABLE OUTPUT.png
+// is saved as a PNG. With "inks", the face's surroundings are then filled with Screen and its
+// eyes with Inverse, the pen Inverse on a Screen background, the cursor on a Screen cell. The
+// program's own file (for the intro's pictures) is the built kelta.
+// Usage: kelta_screenshot KELTA_EXECUTABLE OUTPUT.png [inks]
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "app/main_loop.h"
@@ -101,8 +104,9 @@ double StartUpEnd(const ScriptOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE OUTPUT.png\n", argv[0]);
+  const bool inks = argc == 4 && std::string_view(argv[3]) == "inks";
+  if (argc != 3 && !inks) {
+    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE OUTPUT.png [inks]\n", argv[0]);
     return 2;
   }
   ScriptOptions options;
@@ -135,9 +139,27 @@ int main(int argc, char** argv) {
   t = PressKey(script, t, kelta::scan::Digit1 + 4); // yellow
   script.At(t).Click(CellX(16), CellY(8), 2);       // the right button fills
   t += 0.3;
-  script.At(t).Shift(8); // Alt: the background colour only
-  t = PressKey(script, t + kStep, kelta::scan::F1 + 9);
-  script.At(t).Shift(0).Move(8, 470);
+  if (inks) {
+    t = PressKey(script, t, kelta::scan::Digit1 + 6); // Screen
+    script.At(t).Click(CellX(2), CellY(2), 2);        // around the face
+    t += 0.5;
+    t = PressKey(script, t, kelta::scan::Digit1 + 7); // Inverse
+    script.At(t).Click(CellX(12), CellY(12), 2);
+    t += 0.2;
+    script.At(t).Click(CellX(19), CellY(12), 2);
+    t += 0.2;
+    script.At(t).Move(8, 470);
+    t += 0.1;
+    for (int i = 0; i < 3; ++i) // the cursor from (1, 1) onto the Screen at (4, 1)
+      t = PressKey(script, t, kelta::scan::Right) + 0.1;
+    script.At(t).Shift(8); // Alt: Screen as the background only
+    t = PressKey(script, t + kStep, kelta::scan::Digit1 + 6);
+    script.At(t).Shift(0);
+  } else {
+    script.At(t).Shift(8); // Alt: the background colour only
+    t = PressKey(script, t + kStep, kelta::scan::F1 + 9);
+    script.At(t).Shift(0).Move(8, 470);
+  }
   std::vector<uint32_t> frame;
   script.At(t + 0.3).Check([&] { frame = kelta::CaptureScreen(); });
   script.EndAt(t + 0.5);

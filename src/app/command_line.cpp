@@ -73,9 +73,10 @@ bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
       if (option.name == "--no-intro") line.editor.no_intro = true;
       if (option.name == "--fullscreen") line.editor.fullscreen = true;
       if (option.name == "--fit") line.editor.fit = true;
-    } else if (option.name == "--dither") {
+    } else if (option.name == "--dither" || option.name == "--opaque") {
       if (!only_for(line.kind == CommandKind::Import, "an option of import")) return false;
-      line.dither = true;
+      if (option.name == "--dither") line.dither = true;
+      if (option.name == "--opaque") line.opaque = true;
     } else if (takes_value) {
       if (!only_for(line.kind != CommandKind::Import, "not an option of import")) return false;
       std::string_view value;
@@ -162,7 +163,7 @@ bool ParseCommandLine(std::span<const std::string_view> args, CommandLine& line,
 std::string UsageText() {
   return "Usage: kelta [--no-intro] [--fullscreen] [--scale N | --fit] [FILE]\n"
          "       kelta export ICON.ICO OUT.PNG [--scale N]\n"
-         "       kelta import IMAGE OUT.ICO [--dither]\n"
+         "       kelta import IMAGE OUT.ICO [--dither] [--opaque]\n"
          "       kelta --help | --version\n";
 }
 
@@ -182,12 +183,17 @@ std::string HelpText() {
          "                    32 x 32, or 32N x 32N with --scale N (1 to " +
          std::to_string(kMaxPngScale) +
          "); OUT.PNG '-' is\n"
-         "                    standard output\n"
+         "                    standard output; Screen and Inverse pixels are transparent\n"
          "  import            turn a PNG or an icon file of any layout into a Kelta icon\n"
          "                    file of 766 bytes; --dither spreads the error of colours that\n"
-         "                    are not among the 16\n"
+         "                    are not among the 16; pixels less than half opaque become\n"
+         "                    Screen, and a picture that is not square is fitted inside\n"
+         "                    32 x 32 with Screen beside it; --opaque makes them white\n"
          "  --help, -h        show this help\n"
          "  --version         show the version\n\n"
+         "In the editor, keys 7 and 8 choose the inks Screen (transparent) and Inverse as\n"
+         "pen and background colour, Alt+7 and Alt+8 as background only; a click on the\n"
+         "pen-colour box steps through them (right click: the background).\n\n"
          "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
 }
 
@@ -228,7 +234,7 @@ int RunImport(const CommandLine& line, std::FILE* err) {
   std::string error;
   ImportResult result;
   if (!ReadHostFile(line.input, kMaxInputBytes, bytes, error) ||
-      !ImportImage(bytes, line.dither, result, error)) {
+      !ImportImage(bytes, {.dither = line.dither, .opaque = line.opaque}, result, error)) {
     std::fprintf(err, "kelta: cannot read %s: %s\n", Shown(line.input).c_str(), error.c_str());
     return kExitFileError;
   }

@@ -2,7 +2,7 @@
 // subcommands that convert without opening a window.
 //   kelta [--no-intro] [--fullscreen] [--scale N | --fit] [FILE]
 //   kelta export ICON.ICO OUT.PNG [--scale N]
-//   kelta import IMAGE OUT.ICO [--dither]
+//   kelta import IMAGE OUT.ICO [--dither] [--opaque]
 //   kelta --help | --version
 #pragma once
 
@@ -36,6 +36,7 @@ struct CommandLine {
   std::string output; // "-": standard output (export)
   int png_scale = 1;
   bool dither = false;
+  bool opaque = false; // import: transparent pixels white rather than Screen
 };
 
 // Exit codes.

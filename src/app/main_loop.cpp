@@ -89,7 +89,7 @@ After QuickDos() {
   return After::GoOn;
 }
 
-// F1..F10 and 1..6; Alt, read on this pass, keeps the pen colour.
+// F1..F10, 1..6 and the inks' 7 and 8; Alt, read on this pass, keeps the pen colour.
 After ChooseColorKey() {
   ChooseColorByKey(input.ScanCode, canvas.AltHeld);
   return After::GoOn;
@@ -170,7 +170,7 @@ After LoadIconCommand() {
 const Command kCommands[] = {
     {scan::A, 0, true, About},
     {scan::F1, scan::F10, false, ChooseColorKey},
-    {scan::Digit1, scan::Digit1 + 5, false, ChooseColorKey},
+    {scan::Digit1, scan::Digit1 + 7, false, ChooseColorKey},
     {scan::F, 0, false, Fill},
     {scan::R, 0, true, RectangleCommand},
     {scan::D, 0, true, DrawLineCommand},
@@ -345,6 +345,7 @@ After Pass() {
     uint16_t code = ButtonCodeAt(m.x, m.y);
     if (code != kNoCommand) input.ScanCode = code;
     ChooseColorOnPalette(m.x, m.y, m.buttons);
+    StepInkOnPenColorBox(m.x, m.y, m.buttons);
     if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
   }
 

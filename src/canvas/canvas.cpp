@@ -50,11 +50,10 @@ void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   if (!InIcon(column, row)) return;
   int x = 14 * column + 17;
   int y = 14 * row + 2;
-  SetFillStyle(SolidFill, color);
-  Bar(x, y, x + 12, y + 12);
+  BarInColor(x, y, x + 12, y + 12, color);
   if (GridCell(column, row) != color) icon.IconModified = true;
   GridCell(column, row) = color;
-  PutPixel(572 + column, 55 + row, color);
+  PutIconPixel(572 + column, 55 + row, color);
   SetColor(0);
 }
 
@@ -75,9 +74,18 @@ void DrawCursorMark(int column, int row, bool erase) {
   int y0 = 14 * row + 1;
   int c = GetPixel(x0 + 1, y0 + 2);
   HideMouse();
-  SetColor(erase ? c : 15 - c);
-  Line(x0, y0, x0 + 14, y0 + 14);
-  Line(x0 + 14, y0, x0, y0 + 14);
+  // An ink's cell is a pattern of two colours: the mark takes a colour that shows on both, and
+  // erasing it draws the pattern afresh.
+  const uint8_t stored = InIcon(column, row) ? uint8_t(GridCell(column, row)) : uint8_t{0};
+  const bool ink = IsInk(stored);
+  if (ink) c = 15 - InkMarkColor(stored);
+  if (ink && erase) {
+    BarInColor(x0 + 1, y0 + 1, x0 + 13, y0 + 13, stored);
+  } else {
+    SetColor(erase ? c : 15 - c);
+    Line(x0, y0, x0 + 14, y0 + 14);
+    Line(x0 + 14, y0, x0, y0 + 14);
+  }
   SetColor(erase ? 0 : 15 - c);
   Rectangle(x0, y0, x0 + 14, y0 + 14);
   ShowMouse();

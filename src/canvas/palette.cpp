@@ -64,10 +64,8 @@ void PressPaletteCell(int n) {
 
 void DrawPenColorBox() {
   HideMouse();
-  SetFillStyle(SolidFill, colors.BackColor);
-  Bar(509, 56, 540, 87);
-  SetFillStyle(SolidFill, colors.PenColor);
-  Bar(514, 61, 535, 82);
+  BarInColor(509, 56, 540, 87, colors.BackColor);
+  BarInColor(514, 61, 535, 82, colors.PenColor);
   ShowMouse();
 }
 

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "icon/icon_grid.h"
+#include "icon/icon_pixels.h"
 
 namespace kelta {
 
@@ -27,20 +29,18 @@ const uint8_t IconFileHeader[kIconFileHeaderSize] = {
 namespace {
 
 constexpr uint32_t kSignatureBytes = 4;
+constexpr uint32_t kPaletteAt = 62;
+constexpr uint32_t kPaletteBytes = 64;
 
 } // namespace
 
 std::array<uint8_t, kIconFileSize> IconFileBytes() {
-  std::array<uint8_t, kIconFileSize> bytes = {}; // the mask stays 0: every pixel opaque
-  std::copy(IconFileHeader, IconFileHeader + kIconFileHeaderSize, bytes.begin());
-  size_t at = kIconFileHeaderSize;
-  for (int row = kIconSide; row >= 1; --row) {
-    for (int column = 1; column < kIconSide; column += 2) {
-      bytes[at++] = static_cast<uint8_t>(MapColorOrder(GridCell(column, row)) << 4 |
-                                         MapColorOrder(GridCell(column + 1, row)));
-    }
+  IconPixels pixels;
+  for (int row = 1; row <= kIconSide; ++row) {
+    for (int column = 1; column <= kIconSide; ++column)
+      PixelAt(pixels, column - 1, row - 1) = GridCell(column, row);
   }
-  return bytes;
+  return EncodeIconFile(pixels);
 }
 
 void WriteIconFile(DosHandle file) {
@@ -64,17 +64,29 @@ bool ReadIconFile(std::string_view path) {
     return false;
   }
   ClearIconGrid();
-  // A short read keeps the bytes that were there; the rest stay FF, which is white twice.
-  std::array<uint8_t, kIconPixelBytes> pixels;
-  pixels.fill(0xFF);
-  DosRead(file, pixels.data(), kIconPixelBytes);
-  size_t at = 0;
-  for (int row = kIconSide; row >= 1; --row) {
-    for (int column = 1; column < kIconSide; column += 2) {
-      const uint8_t byte = pixels[at++];
-      GridCell(column, row) = MapColorOrder(byte >> 4);
-      GridCell(column + 1, row) = MapColorOrder(byte & 0x0F);
-    }
+  // A short read keeps the bytes that were there; the rest stay FF, which is white twice,
+  // and a mask the file does not reach reads as 0.
+  std::array<uint8_t, kIconPixelBytes + kIconMaskBytes> image;
+  std::fill_n(image.begin(), kIconPixelBytes, uint8_t{0xFF});
+  std::fill(image.begin() + kIconPixelBytes, image.end(), uint8_t{0});
+  DosRead(file, image.data(), kIconPixelBytes + kIconMaskBytes);
+  // Only a mask that is set sends the reading back for the palette, which tells whether a
+  // masked pixel is black or white; the files Kelta always wrote are read as they always were.
+  std::vector<uint8_t> palette;
+  const bool masked =
+      std::any_of(image.begin() + kIconPixelBytes, image.end(), [](uint8_t b) { return b != 0; });
+  if (masked) {
+    palette.assign(kPaletteBytes, 0);
+    DosResetResult(); // a file cut inside its mask still has its palette
+    DosSeek(file, kPaletteAt);
+    DosRead(file, palette.data(), kPaletteBytes);
+    if (DosResult() != 0) palette.clear();
+  }
+  const IconPixels pixels = DecodeIconImage(std::span(image).first<kIconPixelBytes>(),
+                                            std::span(image).last<kIconMaskBytes>(), palette);
+  for (int row = 1; row <= kIconSide; ++row) {
+    for (int column = 1; column <= kIconSide; ++column)
+      GridCell(column, row) = PixelAt(pixels, column - 1, row - 1);
   }
   DosClose(file);
   return true;

@@ -1,6 +1,7 @@
 // The icon file: one 32 x 32, 16-colour image in the single-image layout of Windows 3.x icon
 // files, 766 bytes: a fixed 126-byte header (directory, directory entry, bitmap header and
-// palette), 512 bytes of pixels, two to a byte, bottom row first, and a 128-byte mask of zeros.
+// palette), 512 bytes of pixels, two to a byte, bottom row first, and a 128-byte mask that is
+// 0 but at the inks.
 #pragma once
 
 #include <array>
@@ -36,7 +37,8 @@ void WriteIconFile(DosHandle file);
 // Reads the icon file at a DOS path into IconGrid (frame set to white). A file that cannot be
 // opened or positioned, or that does not start with 00 00 01 00, is rejected and IconGrid is
 // left as it was. A file that passes the test is always read as 512 pixel bytes from offset
-// 126; cells no byte of a short file reaches stay white. The file is closed in both cases.
+// 126 and 128 mask bytes after them; cells no byte of a short file reaches stay white, mask
+// bits it does not reach read as 0. The file is closed in both cases.
 bool ReadIconFile(std::string_view path);
 
 } // namespace kelta

@@ -1,7 +1,7 @@
-// The icon being edited, as data: 32 x 32 colour indexes in a grid with a frame of one cell on
-// each side, and whether it changed since it was last loaded, saved or cleared. Nothing here
-// draws; the canvas shows the grid. Every write of the grid goes through GridCell, ClearIconGrid
-// or ReplaceIconGrid, which tell the undo history the value a cell had before.
+// The icon being edited, as data: 32 x 32 colour indexes (or inks) in a grid with a frame of one
+// cell on each side, and whether it changed since it was last loaded, saved or cleared. Nothing
+// here draws; the canvas shows the grid. Every write of the grid goes through GridCell,
+// ClearIconGrid or ReplaceIconGrid, which tell the undo history the value a cell had before.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,15 @@ constexpr int kGridSide = 34; // 32 icon cells and a frame of one cell on each s
 constexpr int kGridBytes = kGridSide * kGridSide;
 constexpr int kIconSide = 32;
 constexpr uint8_t kBlankColor = 15;
+
+// The two inks a cell may hold besides the colours 0..15. Screen shows whatever lies under
+// the icon (a transparent pixel), Inverse the inverse of it. A file keeps them in its mask: a
+// masked pixel of black is Screen, a masked pixel of white Inverse, as Windows draws them.
+constexpr uint8_t kScreenInk = 16;
+constexpr uint8_t kInverseInk = 17;
+constexpr bool IsInk(uint8_t value) {
+  return value == kScreenInk || value == kInverseInk;
+}
 
 struct Icon {
   uint8_t IconGrid[kGridBytes] = {}; // by column: index = column * 34 + row

@@ -236,6 +236,7 @@ bool DecodeBitmap(std::span<const uint8_t> data, DecodedImage& image, std::strin
       const bool transparent = (data[row + size_t(x) / 8] >> (7 - x % 8)) & 1;
       pixel.a = transparent ? 0 : 255;
     }
+    image.mask_inverts_white = true;
   }
   image.palette = std::move(palette);
   return true;
@@ -357,18 +358,19 @@ bool ImageFromRgba(std::span<const uint8_t> rgba, int width, int height,
   return true;
 }
 
-DecodedImage ScaleTo32(const DecodedImage& image) {
-  if (image.width == 32 && image.height == 32) return image;
+DecodedImage ScaleTo(const DecodedImage& image, int width, int height) {
+  if (image.width == width && image.height == height) return image;
   DecodedImage out;
-  out.width = 32;
-  out.height = 32;
-  out.pixels.resize(32 * 32);
-  for (int y = 0; y < 32; ++y) {
-    const int y0 = y * image.height / 32;
-    const int y1 = std::max(y0 + 1, (y + 1) * image.height / 32);
-    for (int x = 0; x < 32; ++x) {
-      const int x0 = x * image.width / 32;
-      const int x1 = std::max(x0 + 1, (x + 1) * image.width / 32);
+  out.width = width;
+  out.height = height;
+  out.mask_inverts_white = image.mask_inverts_white;
+  out.pixels.resize(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) {
+    const int y0 = y * image.height / height;
+    const int y1 = std::max(y0 + 1, (y + 1) * image.height / height);
+    for (int x = 0; x < width; ++x) {
+      const int x0 = x * image.width / width;
+      const int x1 = std::max(x0 + 1, (x + 1) * image.width / width);
       uint64_t r = 0, g = 0, b = 0, a = 0;
       for (int sy = y0; sy < y1; ++sy) {
         for (int sx = x0; sx < x1; ++sx) {
@@ -380,7 +382,7 @@ DecodedImage ScaleTo32(const DecodedImage& image) {
         }
       }
       const uint64_t n = uint64_t(y1 - y0) * uint64_t(x1 - x0);
-      Rgba& p = out.pixels[size_t(y) * 32 + size_t(x)];
+      Rgba& p = out.pixels[size_t(y) * size_t(width) + size_t(x)];
       if (a == 0) {
         p = {255, 255, 255, 0};
       } else {
@@ -390,6 +392,10 @@ DecodedImage ScaleTo32(const DecodedImage& image) {
     }
   }
   return out;
+}
+
+DecodedImage ScaleTo32(const DecodedImage& image) {
+  return ScaleTo(image, 32, 32);
 }
 
 } // namespace kelta

@@ -28,6 +28,9 @@ struct DecodedImage {
   // The colours the file stores its pixels as indexes into (a palette PNG, an icon bitmap of
   // 8 bits or fewer); empty when the file holds colours directly or the picture was scaled.
   std::vector<Rgba> palette;
+  // The alpha came from an icon's mask, where a masked white pixel is drawn as the inverse of
+  // the screen under it.
+  bool mask_inverts_white = false;
 };
 
 // A larger picture is refused rather than decoded (a PNG may claim any size).
@@ -56,9 +59,10 @@ bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string&
 bool ImageFromRgba(std::span<const uint8_t> rgba, int width, int height,
                    std::span<const uint8_t> palette_rgba, DecodedImage& image, std::string& error);
 
-// The picture at 32 x 32: each pixel the average of the area it covers (colours weighted by
-// their opacity), or the nearest pixel where the picture is smaller. A 32 x 32 picture comes
-// back unchanged; any other loses its palette.
-DecodedImage ScaleTo32(const DecodedImage& image);
+// The picture at width x height: each pixel the average of the area it covers (colours
+// weighted by their opacity), or the nearest pixel where the picture is smaller. A picture of
+// that size comes back unchanged; any other loses its palette.
+DecodedImage ScaleTo(const DecodedImage& image, int width, int height);
+DecodedImage ScaleTo32(const DecodedImage& image); // stretched to 32 x 32
 
 } // namespace kelta

@@ -18,12 +18,20 @@ struct ImportResult {
   int source_height = 0;
 };
 
-// A decoded picture of any size as the editor takes it: scaled to 32 x 32 and matched to
-// Kelta's colours. Every import ends here, whoever decoded the picture.
-ImportResult ImportDecoded(const DecodedImage& image, bool dither);
+struct ImportRules {
+  bool dither = false; // spread the error of colours that are not among the 16
+  bool opaque = false; // transparent pixels white, as over a white page, rather than Screen
+};
+
+// A decoded picture of any size as the editor takes it: scaled to fit inside 32 x 32 keeping
+// its proportions, centred, and matched to Kelta's colours. Pixels of alpha below one half,
+// and the margin beside a picture that is not square, become Screen (white when opaque). A
+// masked white pixel of an icon file, or a transparent white one in the palette export
+// writes for inks, becomes Inverse. Every import ends here, whoever decoded the picture.
+ImportResult ImportDecoded(const DecodedImage& image, ImportRules rules);
 
 // A PNG or an icon file of any layout; on failure false with a one-line reason in error.
-bool ImportImage(std::span<const uint8_t> bytes, bool dither, ImportResult& result,
+bool ImportImage(std::span<const uint8_t> bytes, ImportRules rules, ImportResult& result,
                  std::string& error, const PngDecoder& png = DecodePng);
 
 // A file in Kelta's own layout is read as Load Icon reads it (converted = false); any other

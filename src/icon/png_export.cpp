@@ -2,6 +2,7 @@
 // a failure leaves no half-written file.
 #include "icon/png_export.h"
 
+#include <algorithm>
 #include <csetjmp>
 
 // The browser build has no libpng: there, export makes no PNG.
@@ -13,6 +14,20 @@
 #include "icon/color_match.h"
 
 namespace kelta {
+
+namespace {
+
+// A paletted PNG: 4 bits a pixel for up to 16 colours, else 8; alpha, when given, for the
+// first entries of the palette (tRNS).
+struct PalettePicture {
+  int width = 0;
+  int height = 0;
+  std::span<const uint8_t> indexes;
+  std::span<const uint32_t> colors; // 0xRRGGBB
+  std::span<const uint8_t> alpha;
+};
+
+} // namespace
 
 #ifdef KELTA_HAVE_LIBPNG
 namespace {
@@ -28,24 +43,32 @@ void PngFail(png_structp png, png_const_charp) {
 void PngWarn(png_structp, png_const_charp) {}
 
 // Everything that lives across the jump stays in memory the caller owns.
-bool WritePng(png_structp png, png_infop info, int width, int height,
-              std::span<const uint8_t> indexes, const std::array<uint32_t, 16>* colors,
+bool WritePng(png_structp png, png_infop info, const PalettePicture* picture,
               std::vector<uint8_t>* row) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+  const int width = picture->width, height = picture->height;
+  const int depth = picture->colors.size() <= 16 ? 4 : 8;
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
                PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (size_t i = 0; i < 16; ++i) {
-    const uint32_t c = (*colors)[i];
-    palette[i] = {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)};
+  std::vector<png_color> palette;
+  for (const uint32_t c : picture->colors)
+    palette.push_back({uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+  png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!picture->alpha.empty()) {
+    png_set_tRNS(png, info, picture->alpha.data(), static_cast<int>(picture->alpha.size()),
+                 nullptr);
   }
-  png_set_PLTE(png, info, palette, 16);
   png_write_info(png, info);
-  row->assign((static_cast<size_t>(width) + 1) / 2, 0);
+  const size_t per_byte = depth == 4 ? 2 : 1;
+  row->assign((static_cast<size_t>(width) + per_byte - 1) / per_byte, 0);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* line = &indexes[static_cast<size_t>(y) * static_cast<size_t>(width)];
+    const uint8_t* line = &picture->indexes[static_cast<size_t>(y) * static_cast<size_t>(width)];
     for (int x = 0; x < width; ++x) {
+      if (depth == 8) {
+        (*row)[static_cast<size_t>(x)] = line[x];
+        continue;
+      }
       const uint8_t color = line[x] & 0x0F;
       uint8_t& byte = (*row)[static_cast<size_t>(x) / 2];
       byte = x % 2 == 0 ? uint8_t(color << 4) : uint8_t(byte | color);
@@ -56,13 +79,11 @@ bool WritePng(png_structp png, png_infop info, int width, int height,
   return true;
 }
 
-} // namespace
-
-std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uint8_t> indexes,
-                                      const std::array<uint32_t, 16>& colors) {
+std::vector<uint8_t> EncodePalettePng(const PalettePicture& picture) {
   std::vector<uint8_t> out;
-  if (width < 1 || height < 1 ||
-      indexes.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+  if (picture.width < 1 || picture.height < 1 ||
+      picture.indexes.size() !=
+          static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
     return out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngWarn);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -72,16 +93,28 @@ std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uin
   }
   png_set_write_fn(png, &out, PngAppend, PngFlush);
   std::vector<uint8_t> row;
-  const bool ok = WritePng(png, info, width, height, indexes, &colors, &row);
+  const bool ok = WritePng(png, info, &picture, &row);
   png_destroy_write_struct(&png, &info);
   if (!ok) out.clear();
   return out;
+}
+
+} // namespace
+
+std::vector<uint8_t> EncodeIndexedPng(int width, int height, std::span<const uint8_t> indexes,
+                                      const std::array<uint32_t, 16>& colors) {
+  return EncodePalettePng({width, height, indexes, colors, {}});
 }
 #else
 std::vector<uint8_t> EncodeIndexedPng(int, int, std::span<const uint8_t>,
                                       const std::array<uint32_t, 16>&) {
   return {};
 }
+namespace {
+std::vector<uint8_t> EncodePalettePng(const PalettePicture&) {
+  return {};
+}
+} // namespace
 #endif
 
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
@@ -93,7 +126,21 @@ std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
       indexes[static_cast<size_t>(y) * static_cast<size_t>(side) + static_cast<size_t>(x)] =
           PixelAt(pixels, x / scale, y / scale);
   }
-  return EncodeIndexedPng(side, side, indexes, DisplayColors());
+  if (!HasInks(pixels)) return EncodeIndexedPng(side, side, indexes, DisplayColors());
+  // The inks after the 16 colours, both fully transparent: no PNG reader has an inverse.
+  const std::array<uint32_t, 18> colors = InkPngPalette();
+  std::array<uint8_t, 18> alpha;
+  alpha.fill(255);
+  alpha[kScreenInk] = alpha[kInverseInk] = 0;
+  return EncodePalettePng({side, side, indexes, colors, alpha});
+}
+
+std::array<uint32_t, 18> InkPngPalette() {
+  std::array<uint32_t, 18> colors = {};
+  std::copy(DisplayColors().begin(), DisplayColors().end(), colors.begin());
+  colors[kScreenInk] = 0x000000;
+  colors[kInverseInk] = 0xFFFFFF;
+  return colors;
 }
 
 } // namespace kelta

@@ -1,5 +1,7 @@
 // The picture as a PNG any program can show: 4-bit paletted, the palette the 16 display
-// colours in the screen's order, each icon pixel a square of scale x scale pixels.
+// colours in the screen's order, each icon pixel a square of scale x scale pixels. A picture
+// with inks is 8-bit paletted, the inks entries 16 (Screen, black) and 17 (Inverse, white)
+// after the colours, both fully transparent (tRNS): PNG has no inverse.
 #pragma once
 
 #include <array>
@@ -15,6 +17,10 @@ constexpr int kMaxPngScale = 32; // 1024 x 1024
 
 // Empty when scale is out of 1..kMaxPngScale or libpng fails.
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale);
+
+// The palette of a PNG with inks: the 16 display colours, then Screen and Inverse. Import
+// knows a picture of this palette and takes its transparent white back as Inverse.
+std::array<uint32_t, 18> InkPngPalette();
 
 // Any picture of colour indexes 0..15 (row by row, width x height of them) as a 4-bit
 // paletted PNG with the given colours (0xRRGGBB); empty when the sizes disagree or libpng

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "canvas/canvas.h"
+#include "canvas/colors.h"
 #include "icon/spare_grid.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
@@ -17,7 +18,7 @@ namespace kelta {
 
 namespace {
 
-constexpr uint8_t kTransparent = 16; // no colour: an image's white cell
+constexpr uint8_t kTransparent = 0xFF; // no colour nor ink: an image's cell of the blank
 
 enum class LayDown : uint8_t { Bar, Image };
 
@@ -126,6 +127,10 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
   const int dc = CellColumnAt(p.x - block.w);
   const int dr = CellRowAt(p.y - block.h);
   if (dc != block.c1 || dr != block.r1) icon.IconModified = true;
+  // The vacated cells take the blank, white, or Screen when that is the background; an
+  // image leaves the cells of the blank out, so a block dropped where it came from changes
+  // nothing.
+  const uint8_t blank = colors.BackColor == kScreenInk ? kScreenInk : kBlankColor;
   // The whole block is read before any of it is put down, so an overlapping destination gets
   // the block as it was.
   for (int j = 1; j <= block.rows; ++j) {
@@ -133,10 +138,10 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
       const int c = block.c1 + i - 1;
       const int r = block.r1 + j - 1;
       const uint8_t v = GridCell(c, r);
-      SpareCell(i, j) = kind == LayDown::Image && v == kBlankColor ? kTransparent : v;
+      SpareCell(i, j) = kind == LayDown::Image && v == blank ? kTransparent : v;
       if (mode == MoveCopyMode::Move) {
-        GridCell(c, r) = kBlankColor; // stored first: SetCell leaves IconModified alone
-        SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), kBlankColor);
+        GridCell(c, r) = blank; // stored first: SetCell leaves IconModified alone
+        SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), blank);
       }
     }
   }

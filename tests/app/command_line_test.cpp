@@ -80,6 +80,14 @@ std::vector<ParseCase> ParseCases() {
        {"import", "a.png", "--dither", "b.ico"},
        Convert(K::Import, "a.png", "b.ico", 1, true)},
       {"import_stdin", {"import", "-", "b.ico"}, Convert(K::Import, "-", "b.ico")},
+      {"import_opaque",
+       {"import", "--opaque", "a.png", "b.ico"},
+       [] {
+         CommandLine line = Convert(K::Import, "a.png", "b.ico");
+         line.opaque = true;
+         return line;
+       }()},
+      {"export_opaque", {"export", "a", "b", "--opaque"}, {}, "--opaque is an option of import"},
       {"unknown", {"--bogus"}, {}, "unknown option '--bogus'"},
       {"unknown_short", {"-x"}, {}, "unknown option '-x'"},
       {"two_files", {"a.ico", "b.ico"}, {}, "one FILE at most"},
@@ -123,6 +131,7 @@ TEST_P(CommandLineParse, GivesWhatTheArgumentsAsk) {
   EXPECT_EQ(line.output, c.want.output);
   EXPECT_EQ(line.png_scale, c.want.png_scale);
   EXPECT_EQ(line.dither, c.want.dither);
+  EXPECT_EQ(line.opaque, c.want.opaque);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineParse, ::testing::ValuesIn(ParseCases()),
@@ -212,12 +221,35 @@ TEST_F(KeltaCommand, ExportThenImportGivesBackTheSame766Bytes) {
   EXPECT_EQ(fs::status(dir_ / "old.ico").permissions(), fs::perms(0640));
 }
 
+// Screen and Inverse go out transparent and come back as they were, at any scale; with
+// --opaque they come back white.
+TEST_F(KeltaCommand, ExportThenImportKeepsTheInks) {
+  IconPixels picture = Pattern();
+  for (int i = 0; i < 32; ++i) {
+    PixelAt(picture, i, i) = kScreenInk;
+    PixelAt(picture, 31 - i, i) = kInverseInk;
+  }
+  const std::string icon = Text(EncodeIconFile(picture));
+  Write("inks.ico", icon);
+  for (const char* scale : {"1", "3"}) {
+    SCOPED_TRACE(scale);
+    ASSERT_EQ(Kelta(std::string("export inks.ico inks.png --scale ") + scale), 0) << err_;
+    ASSERT_EQ(Kelta("import inks.png back.ico"), 0) << err_;
+    EXPECT_EQ(Read("back.ico"), icon);
+  }
+  ASSERT_EQ(Kelta("import --opaque inks.png opaque.ico"), 0) << err_;
+  IconPixels white = picture;
+  for (uint8_t& p : white)
+    if (IsInk(p)) p = 15;
+  EXPECT_EQ(Read("opaque.ico"), Text(EncodeIconFile(white)));
+}
+
 TEST_F(KeltaCommand, HelpVersionAndBadArguments) {
   ASSERT_EQ(Kelta("--version"), 0);
   EXPECT_EQ(out_, "kelta 2.05\n");
   ASSERT_EQ(Kelta("--help"), 0);
   EXPECT_NE(out_.find("Usage: kelta"), std::string::npos);
-  EXPECT_NE(out_.find("kelta import IMAGE OUT.ICO [--dither]"), std::string::npos);
+  EXPECT_NE(out_.find("kelta import IMAGE OUT.ICO [--dither] [--opaque]"), std::string::npos);
   for (const char* bad : {"--bogus", "a.ico b.ico", "export a.ico", "import a b --scale 2"}) {
     SCOPED_TRACE(bad);
     EXPECT_EQ(Kelta(bad), 2);

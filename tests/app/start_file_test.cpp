@@ -136,7 +136,7 @@ TEST(StartFile, OtherLayoutsAndPngAreConvertedAndCountAsChanged) {
     ASSERT_FALSE(c.bytes.empty());
     ImportResult expected;
     std::string error;
-    ASSERT_TRUE(ImportImage(c.bytes, false, expected, error)) << error;
+    ASSERT_TRUE(ImportImage(c.bytes, {}, expected, error)) << error;
     Drive run;
     const fs::path file = run.Dir() / c.name;
     WriteHost(file, c.bytes);

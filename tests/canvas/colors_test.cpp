@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, ColorKeys,
                          testing::CaseName());
 
 TEST(ColorKeys, OtherKeysChooseNothing) {
-  for (uint16_t code : {0, 1, 8, 11, 58, 69, 87, 59 + 128, 255}) {
+  for (uint16_t code : {0, 1, 10, 11, 58, 69, 87, 59 + 128, 8 + 128, 255}) {
     EXPECT_EQ(ColorOfKey(code), -1) << code;
   }
 }

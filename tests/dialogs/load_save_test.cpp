@@ -178,6 +178,52 @@ TEST_F(SaveAndLoad, ASavedIconLoadsBackTheSame) {
   EXPECT_TRUE(ViewsMatchGrid());
 }
 
+// Another program's icon with its mask set: the stripes, a masked black column 1 (Screen)
+// and a masked white column 2 (Inverse) in rows 1 to 8.
+Bytes MaskedStripes() {
+  Bytes bytes = IconFile(Stripes);
+  for (int r = 1; r <= 8; ++r) {
+    const size_t row = size_t(32 - r); // bottom row first
+    uint8_t& pixels = bytes[kIconFileHeaderSize + row * 16];
+    pixels = 0x0F;                                                 // black, then white
+    bytes[kIconFileHeaderSize + kIconPixelBytes + row * 4] = 0xC0; // columns 1 and 2 masked
+  }
+  return bytes;
+}
+
+// Loaded or opened by name and saved under another name, the file comes back byte for byte,
+// its mask included; the canvas shows the inks.
+class MaskedIcon : public SaveAndLoad, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MaskedIcon, SavesBackWithItsMask) {
+  const bool by_name = GetParam();
+  const Bytes masked = MaskedStripes();
+  WriteHost(Dir() / "MASKED.ICO", masked);
+  double at = 0.5;
+  if (!by_name) {
+    script_.At(at).Key(scan::L);
+    script_.At(at + kOpen).Click(FileRowX(), RowY(0)).At(at + 0.6).Click(FileRowX(), RowY(0));
+    at += 1.2;
+  }
+  script_.At(at).Check([] {
+    EXPECT_EQ(GridCell(1, 1), kScreenInk);
+    EXPECT_EQ(GridCell(2, 8), kInverseInk);
+    EXPECT_EQ(GridCell(1, 9), Stripes(1, 9));
+  });
+  Save(at + 0.1, "back");
+  script_.EndAt(at + 2.0);
+  EditorOptions options;
+  if (by_name) options.file = "MASKED.ICO";
+  RunKelta(script_, options);
+  EXPECT_EQ(ReadHost(Dir() / "BACK.ICO"), masked);
+  EXPECT_TRUE(ViewsMatchGrid());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MaskedIcon, ::testing::Values(false, true),
+                         [](const auto& param_info) {
+                           return param_info.param ? "OpenedByName" : "LoadIcon";
+                         });
+
 // A text file named like an icon, and a typed name that names no file.
 class LoadFailure : public SaveAndLoad, public ::testing::WithParamInterface<bool> {};
 

@@ -1,7 +1,7 @@
 // ReadIconFile on arbitrary bytes, from empty to megabytes. A file is taken exactly when it
 // starts with 00 00 01 00; a taken file's pixels are decoded from offset 126 (white where the
-// file ends) inside a white frame, a refused one leaves IconGrid as it was, and no handle
-// stays open either way.
+// file ends) with the mask from 638 (0 where it ends) inside a white frame, a refused one
+// leaves IconGrid as it was, and no handle stays open either way.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,10 +20,23 @@ void WriteHostFile(const fuzz::fs::path& path, const uint8_t* data, size_t size)
   std::fclose(f);
 }
 
+// A masked pixel is an ink when the file's palette (or, where the file ends before it, the
+// index) says black or white.
 uint8_t ExpectedCell(const uint8_t* data, size_t size, int column, int row) {
   const size_t at = kIconFileHeaderSize + size_t(32 - row) * 16 + size_t(column - 1) / 2;
   const uint8_t byte = at < size ? data[at] : 0xFF;
-  return MapColorOrder(column % 2 == 1 ? byte >> 4 : byte & 0x0F);
+  const uint8_t index = column % 2 == 1 ? byte >> 4 : byte & 0x0F;
+  const size_t mask_at =
+      kIconFileHeaderSize + kIconPixelBytes + size_t(32 - row) * 4 + size_t(column - 1) / 8;
+  const bool masked = mask_at < size && (data[mask_at] >> (7 - (column - 1) % 8) & 1) != 0;
+  if (!masked) return MapColorOrder(index);
+  const size_t entry = 62 + 4 * size_t(index);
+  uint32_t rgb = index == 0 ? 0 : index == 15 ? 0xFFFFFF : 1;
+  if (entry + 4 <= size)
+    rgb = uint32_t{data[entry + 2]} << 16 | uint32_t{data[entry + 1]} << 8 | data[entry];
+  if (rgb == 0) return kScreenInk;
+  if (rgb == 0xFFFFFF) return kInverseInk;
+  return MapColorOrder(index);
 }
 
 void CheckDecoded(const uint8_t* data, size_t size) {

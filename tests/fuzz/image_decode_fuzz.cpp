@@ -1,8 +1,8 @@
 // ImportImage on arbitrary bytes: icon directories, bitmaps of every depth with their palettes
 // and masks, and PNG (inside an icon file or alone). Whatever the bytes, the answer is a
 // refusal with a one-line reason or a picture of a size within the limit, whose 32 x 32
-// colours are all among the 16; the 766-byte file written for it reads back to the same
-// picture.
+// pixels are all among the 16 colours or the inks (the colours alone with --opaque); the
+// 766-byte file written for it reads back to the same picture.
 #include <cstdint>
 #include <string>
 
@@ -27,15 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::Expect(image.palette.size() <= 256, "a palette of more than 256 colours");
 
   for (const bool dither : {false, true}) {
-    ImportResult result;
-    fuzz::Expect(ImportImage(bytes, dither, result, error), "decoded once, refused the next time");
-    for (const uint8_t color : result.pixels)
-      fuzz::Expect(color < 16, "a colour outside the 16");
-    // What import writes is read back as it was written.
-    const auto file = EncodeIconFile(result.pixels);
-    ImportResult back;
-    fuzz::Expect(ImportImage(file, false, back, error), "the written file is refused", error);
-    fuzz::Expect(back.pixels == result.pixels, "the written file reads back otherwise");
+    for (const bool opaque : {false, true}) {
+      ImportResult result;
+      fuzz::Expect(ImportImage(bytes, {.dither = dither, .opaque = opaque}, result, error),
+                   "decoded once, refused the next time");
+      for (const uint8_t color : result.pixels)
+        fuzz::Expect(color < 16 || (!opaque && IsInk(color)), "a colour outside the 16 and inks");
+      // What import writes is read back as it was written.
+      const auto file = EncodeIconFile(result.pixels);
+      ImportResult back;
+      fuzz::Expect(ImportImage(file, {}, back, error), "the written file is refused", error);
+      fuzz::Expect(back.pixels == result.pixels, "the written file reads back otherwise");
+    }
   }
   return 0;
 }

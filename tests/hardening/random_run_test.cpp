@@ -126,7 +126,7 @@ void CheckGrid(const char* when) {
     for (int r = 0; r < kGridSide; ++r) {
       const bool frame = c == 0 || r == 0 || c == kGridSide - 1 || r == kGridSide - 1;
       const uint8_t v = GridCell(c, r);
-      if (v > 15 || (frame && v != kBlankColor)) {
+      if ((v > 15 && !IsInk(v)) || (frame && v != kBlankColor)) {
         Note(std::string(when) + ": IconGrid(" + std::to_string(c) + "," + std::to_string(r) +
              ") = " + std::to_string(v));
         return;
@@ -142,6 +142,14 @@ void CheckHideCounter(const char* when) {
   }
 }
 
+// Whether a pixel of a cell shows the cell's value: a colour as itself, an ink as one of the
+// two colours of its pattern (in the real-size view Inverse is the hatch's inverse).
+bool ShowsValue(int pixel, int value, bool real_size) {
+  if (value == kScreenInk) return pixel == 0 || pixel == 9;
+  if (value == kInverseInk) return pixel == 15 || pixel == (real_size ? 6 : 0);
+  return pixel == value;
+}
+
 // The cells and the real-size view as IconGrid says; the cursor's cell only where its mark
 // never reaches, the grid lines black away from the mark.
 std::string ViewMismatch() {
@@ -153,13 +161,13 @@ std::string ViewMismatch() {
   for (int c = 1; c <= 32; ++c) {
     for (int r = 1; r <= 32; ++r) {
       const int want = GridCell(c, r);
-      if (PagePixel(0, 572 + c, 55 + r) != want)
+      if (!ShowsValue(PagePixel(0, 572 + c, 55 + r), want, true))
         return where("real-size view", 572 + c, 55 + r, want);
       const bool marked = c == cursor.column && r == cursor.row;
       for (int y = 14 * r + 2; y <= 14 * r + 14; ++y) {
         for (int x = 14 * c + 17; x <= 14 * c + 29; ++x) {
           if (marked && !(x == 14 * c + 17 && y == 14 * r + 3)) continue;
-          if (PagePixel(0, x, y) != want) return where("canvas", x, y, want);
+          if (!ShowsValue(PagePixel(0, x, y), want, false)) return where("canvas", x, y, want);
         }
       }
     }

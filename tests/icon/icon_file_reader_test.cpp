@@ -9,12 +9,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "canvas/canvas.h"
 #include "icon/icon_file.h"
+#include "icon/icon_pixels.h"
+#include "icon/image_import.h"
 #include "platform/dos.h"
 #include "platform/script/script_backend.h"
 
@@ -147,6 +152,180 @@ TEST(IconFileReaders, DecodeAKeltaFileToTheSameColours) {
     }
     EXPECT_EQ(pixels, expected);
   }
+}
+
+// What a reader makes of a file: one line per pixel, top row first, "RRGGBBAA".
+std::vector<std::string> PillowRgba(const fs::path& ico, int& status) {
+  const std::string program = "import sys\n"
+                              "from PIL import Image\n"
+                              "im = Image.open(sys.argv[1]).convert('RGBA')\n"
+                              "b = im.tobytes()\n"
+                              "print('\\n'.join(b[i:i + 4].hex() for i in range(0, len(b), 4)))\n";
+  const std::string out =
+      RunCapture(std::string(kPython) + " -c \"" + program + "\" " + Quoted(ico), status);
+  std::vector<std::string> pixels;
+  for (size_t at = 0; at + 8 <= out.size(); at += 9)
+    pixels.push_back(out.substr(at, 8));
+  return pixels;
+}
+
+std::vector<uint8_t> PngAlpha(const fs::path& path) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return {};
+  std::vector<uint8_t> alpha;
+  for (size_t i = 3; i < bytes.size(); i += 4)
+    alpha.push_back(bytes[i]);
+  return alpha;
+}
+
+// Screen and Inverse are transparent to every reader (Pillow, icotool, ImageMagick), exactly
+// where they are; the colours around them stay what they were.
+TEST(IconFileReaders, SeeTheInksTransparentAndNothingElse) {
+  const bool have_icotool = access(kIcotool, X_OK) == 0;
+  const bool have_pillow = HavePillow();
+  if (!have_icotool && !have_pillow) GTEST_SKIP() << "neither icotool nor Pillow is installed";
+  icon.reset();
+  std::vector<uint8_t> want_alpha;
+  for (int r = 1; r <= 32; ++r) {
+    for (int c = 1; c <= 32; ++c) {
+      const int k = (c + 3 * r) % 7;
+      GridCell(c, r) = k == 0 ? kScreenInk : k == 1 ? kInverseInk : uint8_t((c + r) % 16);
+      want_alpha.push_back(k <= 1 ? 0 : 255);
+    }
+  }
+  ScriptBackend script;
+  RunScripted(script, [] {
+    DosResetResult();
+    const DosHandle file = DosCreate("C:\\INKS.ICO");
+    WriteIconFile(file);
+    DosClose(file);
+    ASSERT_EQ(DosResult(), 0);
+  });
+  const fs::path ico = fs::path(script.Root()) / "INKS.ICO";
+  if (have_pillow) {
+    SCOPED_TRACE("Pillow");
+    int status = 0;
+    const std::vector<std::string> pixels = PillowRgba(ico, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(pixels.size(), 32u * 32);
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const uint8_t alpha = static_cast<uint8_t>(std::stoi(pixels[i].substr(6), nullptr, 16));
+      ASSERT_EQ(alpha, want_alpha[i]) << "pixel " << i;
+      const uint8_t cell = GridCell(int(i % 32) + 1, int(i / 32) + 1);
+      if (alpha == 255) {
+        const Rgb rgb = kColorRgb[cell];
+        char hex[7];
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", rgb[0], rgb[1], rgb[2]);
+        ASSERT_EQ(pixels[i].substr(0, 6), hex) << "pixel " << i;
+      }
+    }
+  }
+  if (have_icotool) {
+    SCOPED_TRACE("icotool");
+    const fs::path out = fs::path(script.Root()) / "icotool-out";
+    fs::create_directory(out);
+    int status = 0;
+    RunCapture(std::string(kIcotool) + " -x -o " + Quoted(out) + " " + Quoted(ico) + " 2>&1",
+               status);
+    ASSERT_EQ(status, 0);
+    std::vector<fs::path> pngs;
+    for (const auto& entry : fs::directory_iterator(out))
+      pngs.push_back(entry.path());
+    ASSERT_EQ(pngs.size(), 1u);
+    EXPECT_EQ(PngAlpha(pngs[0]), want_alpha);
+  }
+  if (access("/usr/bin/convert", X_OK) == 0) {
+    SCOPED_TRACE("ImageMagick");
+    const fs::path raw = fs::path(script.Root()) / "magick.rgba";
+    int status = 0;
+    RunCapture("/usr/bin/convert " + Quoted(ico) + " -depth 8 rgba:" + Quoted(raw) + " 2>&1",
+               status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(raw, std::ios::binary);
+    const std::vector<uint8_t> rgba(std::istreambuf_iterator<char>(in), {});
+    std::vector<uint8_t> alpha;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+      alpha.push_back(rgba[i]);
+    EXPECT_EQ(alpha, want_alpha);
+  }
+  icon.reset();
+}
+
+// A 4-bit icon with a transparent background made by icotool or ImageMagick: loaded, its
+// transparent pixels are Screen, and saved they are masked again; opened by name it is the
+// picture drawn, Screen around it.
+TEST(IconFileReaders, OtherProgramsMaskedIconsLoadWithScreenAndSaveBack) {
+  const bool have_icotool = access(kIcotool, X_OK) == 0;
+  const bool have_magick = access("/usr/bin/convert", X_OK) == 0;
+  if (!HavePillow() || (!have_icotool && !have_magick))
+    GTEST_SKIP() << "Pillow and icotool or ImageMagick are needed";
+  ScriptBackend script;
+  const fs::path dir = script.Root();
+  // A red square with a white and a black stripe, on a transparent background.
+  const std::string program = "import sys\n"
+                              "from PIL import Image\n"
+                              "im = Image.new('RGBA', (32, 32), (0, 0, 0, 0))\n"
+                              "for y in range(8, 24):\n"
+                              "  for x in range(4, 28):\n"
+                              "    im.putpixel((x, y), (170, 0, 0, 255))\n"
+                              "  im.putpixel((10, y), (255, 255, 255, 255))\n"
+                              "  im.putpixel((11, y), (0, 0, 0, 255))\n"
+                              "im.save(sys.argv[1])\n";
+  int status = 0;
+  RunCapture(std::string(kPython) + " -c \"" + program + "\" " + Quoted(dir / "src.png"), status);
+  ASSERT_EQ(status, 0);
+  IconPixels drawn;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      const bool in = x >= 4 && x < 28 && y >= 8 && y < 24;
+      PixelAt(drawn, x, y) = !in ? kScreenInk : x == 10 ? 15 : x == 11 ? 0 : 4;
+    }
+  }
+  std::vector<std::pair<std::string, std::string>> makers;
+  if (have_icotool)
+    makers.push_back({"ICOTOOL.ICO", std::string(kIcotool) + " -c -b 4 -o " +
+                                         Quoted(dir / "ICOTOOL.ICO") + " " +
+                                         Quoted(dir / "src.png")});
+  if (have_magick)
+    makers.push_back({"MAGICK.ICO", "/usr/bin/convert " + Quoted(dir / "src.png") +
+                                        " -type PaletteAlpha -colors 16 " +
+                                        Quoted(dir / "MAGICK.ICO")});
+  for (const auto& maker : makers) {
+    const std::string& name = maker.first;
+    const std::string& command = maker.second;
+    SCOPED_TRACE(name);
+    RunCapture(command + " 2>&1", status);
+    ASSERT_EQ(status, 0);
+    std::ifstream in(dir / name, std::ios::binary);
+    const std::vector<uint8_t> made(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(made.size(), kIconFileSize); // a 4-bit icon of 32 x 32
+    IconPixels opened;
+    bool converted = false;
+    std::string error;
+    ASSERT_TRUE(OpenIconBytes(made, opened, converted, error)) << error;
+    EXPECT_EQ(opened, drawn);
+    icon.reset();
+    RunScripted(script, [&] {
+      ASSERT_TRUE(ReadIconFile("C:\\" + name));
+      DosResetResult();
+      const DosHandle file = DosCreate("C:\\BACK.ICO");
+      WriteIconFile(file);
+      DosClose(file);
+    });
+    for (int y = 0; y < 32; ++y)
+      for (int x = 0; x < 32; ++x)
+        ASSERT_EQ(GridCell(x + 1, y + 1) == kScreenInk, PixelAt(drawn, x, y) == kScreenInk)
+            << x << "," << y;
+    std::ifstream back_in(dir / "BACK.ICO", std::ios::binary);
+    const std::vector<uint8_t> back(std::istreambuf_iterator<char>(back_in), {});
+    ASSERT_EQ(back.size(), kIconFileSize);
+    EXPECT_TRUE(std::equal(back.begin() + 638, back.end(), made.begin() + 638));
+  }
+  icon.reset();
 }
 
 } // namespace

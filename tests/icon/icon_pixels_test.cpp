@@ -115,6 +115,58 @@ TEST(IconPixels, KeltasLayoutWithItsColoursInAnotherOrderIsConverted) {
   EXPECT_EQ(opened, picture);
 }
 
+// Screen is written as black under the mask, Inverse as white under it; read back, a masked
+// black or white is the ink again, any other masked colour keeps its colour. The mask's rows
+// come bottom first, the leftmost pixel in a byte's high bit.
+TEST(IconPixels, InksAreMaskedBlackAndWhite) {
+  IconPixels picture = Pattern();
+  PixelAt(picture, 0, 31) = kScreenInk;  // the first nibble and mask bit of the file
+  PixelAt(picture, 9, 31) = kInverseInk; // byte 4's low nibble, mask byte 1, bit 6
+  PixelAt(picture, 31, 0) = kScreenInk;  // the last nibble and mask bit
+  const auto file = EncodeIconFile(picture);
+  constexpr size_t kPixels = 126, kMask = 126 + 512;
+  EXPECT_EQ(file[kPixels] >> 4, 0);
+  EXPECT_EQ(file[kPixels + 4] & 15, 15);
+  EXPECT_EQ(file[kPixels + 511] & 15, 0);
+  EXPECT_EQ(file[kMask], 0x80);
+  EXPECT_EQ(file[kMask + 1], 0x40);
+  EXPECT_EQ(file[kMask + 127], 0x01);
+  size_t set = 0;
+  for (size_t at = kMask; at < file.size(); ++at)
+    set += size_t(__builtin_popcount(file[at]));
+  EXPECT_EQ(set, 3u);
+  EXPECT_EQ(DecodeKeltaLayout(file), picture);
+  EXPECT_EQ(LoadedByLoadIcon(Bytes(file.begin(), file.end())), picture);
+
+  // Masked light red (file index 9): kept as light red, as Windows shows it over black.
+  Bytes xor_color(file.begin(), file.end());
+  xor_color[kPixels + 1] = static_cast<uint8_t>(0x90 | (file[kPixels + 1] & 15));
+  xor_color[kMask] = 0x20; // column 3 of the bottom row
+  IconPixels want = picture;
+  PixelAt(want, 0, 31) = 0; // no longer masked: black
+  PixelAt(want, 2, 31) = 12;
+  EXPECT_EQ(DecodeKeltaLayout(xor_color), want);
+  EXPECT_EQ(LoadedByLoadIcon(xor_color), want);
+}
+
+// A file cut inside the mask or before it reads the mask bits it has, and 0 for the rest,
+// by Load Icon and by name alike.
+TEST(IconPixels, AShortFileReadsTheMaskItHas) {
+  IconPixels picture = Pattern();
+  PixelAt(picture, 0, 31) = kScreenInk; // the mask's first byte
+  PixelAt(picture, 0, 0) = kInverseInk; // its row 32 from the bottom: byte 124
+  const auto file = EncodeIconFile(picture);
+  for (const size_t size : {size_t(638), size_t(700), size_t(766)}) {
+    SCOPED_TRACE(size);
+    const Bytes cut(file.begin(), file.begin() + static_cast<long>(size));
+    IconPixels want = picture;
+    if (size <= 638) PixelAt(want, 0, 31) = 0;
+    if (size <= 638 + 124) PixelAt(want, 0, 0) = 15;
+    EXPECT_EQ(DecodeKeltaLayout(cut), want);
+    EXPECT_EQ(LoadedByLoadIcon(cut), want);
+  }
+}
+
 TEST(IconPixels, AnIconOfSixteenPixelsIsNotKeltasLayout) {
   const auto full = EncodeIconFile(Pattern());
   Bytes sixteen(full.begin(), full.end());

@@ -40,11 +40,12 @@ IconPixels FullPicture() {
       PixelAt(p, c, r) = static_cast<uint8_t>((c + 2 * r + r / 16) % 16);
   return p;
 }
-IconPixels ClearPicture() { // the top-left 4 x 4 transparent, so white
+// The top-left 4 x 4 transparent: Screen, or white over a white page (--opaque).
+IconPixels ClearPicture(bool opaque = false) {
   IconPixels p = FullPicture();
   for (int r = 0; r < 4; ++r)
     for (int c = 0; c < 4; ++c)
-      PixelAt(p, c, r) = 15;
+      PixelAt(p, c, r) = opaque ? 15 : kScreenInk;
   return p;
 }
 IconPixels MonoPicture() {
@@ -118,6 +119,8 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
       {"kelta", ColorConvention::KeltaFile}};
   const std::map<std::string, IconPixels> pictures = {
       {"full", FullPicture()}, {"clear", ClearPicture()}, {"mono", MonoPicture()}};
+  const std::map<std::string, IconPixels> opaque_pictures = {
+      {"full", FullPicture()}, {"clear", ClearPicture(true)}, {"mono", MonoPicture()}};
   std::istringstream lines(manifest);
   std::string file, picture, convention;
   std::set<std::string> makers;
@@ -126,12 +129,15 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
     makers.insert(file.substr(0, file.find('-')));
     const Bytes bytes = ReadBytes(dir.path / file);
     for (const bool dither : {false, true}) { // an exact match is never dithered
-      ImportResult result;
-      std::string error;
-      ASSERT_TRUE(ImportImage(bytes, dither, result, error)) << error;
-      EXPECT_EQ(result.pixels, pictures.at(picture))
-          << Differences(result.pixels, pictures.at(picture));
-      EXPECT_EQ(result.convention, conventions.at(convention));
+      for (const bool opaque : {false, true}) {
+        const IconPixels& want = (opaque ? opaque_pictures : pictures).at(picture);
+        ImportResult result;
+        std::string error;
+        ASSERT_TRUE(ImportImage(bytes, {.dither = dither, .opaque = opaque}, result, error))
+            << error;
+        EXPECT_EQ(result.pixels, want) << Differences(result.pixels, want);
+        EXPECT_EQ(result.convention, conventions.at(convention));
+      }
     }
     // Opened by name (kelta FILE, export) the picture is the same, whether read as Load Icon
     // reads it or converted: no other program's order of the colours scrambles them.
@@ -241,10 +247,10 @@ auto None() {
   return [](int, int) { return false; };
 }
 
-IconPixels Import(const Bytes& bytes) {
+IconPixels Import(const Bytes& bytes, ImportRules rules = {}) {
   ImportResult result;
   std::string error;
-  EXPECT_TRUE(ImportImage(bytes, false, result, error)) << error;
+  EXPECT_TRUE(ImportImage(bytes, rules, result, error)) << error;
   return result.pixels;
 }
 
@@ -276,19 +282,24 @@ TEST(ImportChoice, TheImageTakenFromSeveral) {
 
 TEST(ImportChoice, TransparencyFromTheMaskOrTheAlpha) {
   const auto left_half = [](int x, int) { return x < 16; };
-  IconPixels half = Filled(4);
-  for (int r = 0; r < kIconSide; ++r)
-    for (int c = 0; c < 16; ++c)
-      PixelAt(half, c, r) = 15;
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 4, Flat(4), left_half)})), half);
-  // 32 bits with every alpha 0 are from before alpha: the mask tells.
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 0)})), half);
-  // With alpha, the mask is not looked at.
-  EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)})), Filled(4));
-  // A file that ends after the colours has no mask: everything shows.
-  Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
-  cut.resize(cut.size() - 128);
-  EXPECT_EQ(Import(cut), Filled(4));
+  // Transparent pixels are Screen; with --opaque white, as over a white page.
+  for (const bool opaque : {false, true}) {
+    SCOPED_TRACE(opaque ? "opaque" : "Screen");
+    const ImportRules rules = {.opaque = opaque};
+    IconPixels half = Filled(4);
+    for (int r = 0; r < kIconSide; ++r)
+      for (int c = 0; c < 16; ++c)
+        PixelAt(half, c, r) = opaque ? 15 : kScreenInk;
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 4, Flat(4), left_half)}), rules), half);
+    // 32 bits with every alpha 0 are from before alpha: the mask tells.
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 0)}), rules), half);
+    // With alpha, the mask is not looked at.
+    EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)}), rules), Filled(4));
+    // A file that ends after the colours has no mask: everything shows.
+    Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
+    cut.resize(cut.size() - 128);
+    EXPECT_EQ(Import(cut, rules), Filled(4));
+  }
 }
 
 TEST(ImportColors, NearestDisplayColourOnlyWhenNoConventionExplainsThePicture) {
@@ -337,7 +348,7 @@ TEST(ImportColors, KeltaFilePaletteIsTheOneInItsFiles) {
   ImportResult result;
   std::string error;
   const auto file = EncodeIconFile(picture);
-  ASSERT_TRUE(ImportImage(file, false, result, error)) << error;
+  ASSERT_TRUE(ImportImage(file, {}, result, error)) << error;
   EXPECT_EQ(result.pixels, picture);
   EXPECT_EQ(result.convention, ColorConvention::KeltaFile);
 }
@@ -401,7 +412,7 @@ TEST(ImportGreys, ADarkOutlineShrunkByTwoStaysDark) {
       image.pixels[size_t(at)] = {0, 0, 0, 255};
   }
   for (const bool dither : {false, true}) {
-    const ImportResult result = ImportDecoded(image, dither);
+    const ImportResult result = ImportDecoded(image, {.dither = dither});
     for (int i = 2; i < 30; ++i) {
       EXPECT_TRUE(IsGrey(PixelAt(result.pixels, i, 2)));
       if (!dither) {
@@ -492,7 +503,7 @@ class ImportRefuses : public ::testing::TestWithParam<BadFile> {};
 TEST_P(ImportRefuses, WithAReason) {
   ImportResult result;
   std::string error;
-  EXPECT_FALSE(ImportImage(GetParam().bytes, false, result, error));
+  EXPECT_FALSE(ImportImage(GetParam().bytes, {}, result, error));
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(error.find('\n'), std::string::npos);
 }
@@ -533,6 +544,96 @@ INSTANTIATE_TEST_SUITE_P(Files, ImportRefuses, ::testing::ValuesIn(BadFiles()),
 
 // ---- Export ----
 
+// A picture with inks: 8-bit paletted with tRNS, alpha 0 exactly at Screen and Inverse and
+// the display colours elsewhere; import gives it back, inks included, from any scale, and from
+// pixels decoded elsewhere (the browser's way).
+TEST(Export, InksAreTransparentAndComeBack) {
+  IconPixels picture = FullPicture();
+  for (int i = 0; i < 32; ++i) {
+    PixelAt(picture, i, (i * 7) % 32) = kScreenInk;
+    PixelAt(picture, (i * 5) % 32, i) = kInverseInk;
+  }
+  for (const int scale : {1, 2}) {
+    SCOPED_TRACE(scale);
+    const Bytes png = EncodeIconPng(picture, scale);
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ(png[24], 8); // bit depth
+    EXPECT_EQ(png[25], 3); // paletted
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_memory(&image, png.data(), png.size()));
+    image.format = PNG_FORMAT_RGBA;
+    Bytes rgba(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr));
+    for (uint32_t y = 0; y < image.height; ++y) {
+      for (uint32_t x = 0; x < image.width; ++x) {
+        const uint8_t* p = &rgba[(y * image.width + x) * 4];
+        const uint8_t cell = PixelAt(picture, int(x) / scale, int(y) / scale);
+        ASSERT_EQ(p[3], IsInk(cell) ? 0 : 255) << x << "," << y;
+        if (!IsInk(cell)) {
+          ASSERT_EQ(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2], DisplayColors()[cell]);
+        }
+      }
+    }
+    for (const bool elsewhere : {false, true}) {
+      ImportResult back;
+      std::string error;
+      ASSERT_TRUE(elsewhere ? ImportImage(png, {}, back, error, DecodedElsewhere)
+                            : ImportImage(png, {}, back, error))
+          << error;
+      EXPECT_EQ(back.pixels, picture) << Differences(back.pixels, picture);
+    }
+  }
+}
+
+// Less than half opaque is Screen; half or more is a colour (seen over white).
+TEST(ImportInks, AlphaBelowOneHalfIsScreen) {
+  for (const uint8_t alpha : {uint8_t{0}, uint8_t{127}, uint8_t{128}, uint8_t{255}}) {
+    SCOPED_TRACE(int{alpha});
+    DecodedImage image;
+    image.width = image.height = 32;
+    image.pixels.assign(32 * 32, Rgba{0xAA, 0, 0, 255});
+    image.pixels[5] = Rgba{0xAA, 0, 0, alpha};
+    const ImportResult result = ImportDecoded(image, {});
+    EXPECT_EQ(PixelAt(result.pixels, 5, 0) == kScreenInk, alpha < 128);
+    if (alpha == 255) {
+      EXPECT_EQ(PixelAt(result.pixels, 5, 0), 4);
+    }
+    EXPECT_EQ(PixelAt(result.pixels, 6, 0), 4);
+  }
+}
+
+// A picture that is not square keeps its proportions, centred, Screen beside it (white with
+// --opaque); a square one fills the icon as before.
+TEST(ImportInks, APictureThatIsNotSquareIsFittedAndCentred) {
+  struct Case {
+    const char* name;
+    int width, height;
+    int x1, y1, x2, y2; // where the picture lands
+  };
+  for (const Case& c :
+       {Case{"wide", 64, 32, 0, 8, 31, 23}, Case{"tall", 10, 40, 12, 0, 19, 31},
+        Case{"line", 100, 1, 0, 15, 31, 15}, Case{"square", 48, 48, 0, 0, 31, 31}}) {
+    SCOPED_TRACE(c.name);
+    DecodedImage image;
+    image.width = c.width;
+    image.height = c.height;
+    image.pixels.assign(size_t(c.width) * size_t(c.height), Rgba{0, 0, 0xAA, 255});
+    for (const bool opaque : {false, true}) {
+      const ImportResult result = ImportDecoded(image, {.opaque = opaque});
+      for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+          const bool in = x >= c.x1 && x <= c.x2 && y >= c.y1 && y <= c.y2;
+          ASSERT_EQ(PixelAt(result.pixels, x, y), in       ? 1
+                                                  : opaque ? 15
+                                                           : kScreenInk)
+              << x << "," << y << (opaque ? " opaque" : "");
+        }
+      }
+    }
+  }
+}
+
 TEST(Export, APngReaderSeesTheDisplayColoursAndImportGivesThePictureBack) {
   const IconPixels picture = FullPicture();
   for (const int scale : {1, 3}) {
@@ -558,7 +659,7 @@ TEST(Export, APngReaderSeesTheDisplayColoursAndImportGivesThePictureBack) {
     }
     ImportResult back;
     std::string error;
-    ASSERT_TRUE(ImportImage(png, false, back, error)) << error;
+    ASSERT_TRUE(ImportImage(png, {}, back, error)) << error;
     EXPECT_EQ(back.pixels, picture);
     EXPECT_EQ(back.convention, ColorConvention::Display);
   }

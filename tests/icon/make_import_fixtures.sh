@@ -104,6 +104,8 @@ if [[ -x $icotool ]]; then
       "src-$name-16.png" "src-$name-64.png"
     make "ico-$name-clear.ico" clear "$name" "$icotool" -c -o "ico-$name-clear.ico" \
       "src-$name-rgba.png"
+    make "ico-$name-clear-4.ico" clear "$name" "$icotool" -c -b 4 -o "ico-$name-clear-4.ico" \
+      "src-$name-rgba.png"
   done
   make ico-mono-1.ico mono display "$icotool" -c -b 1 -o ico-mono-1.ico src-mono.png
 fi

@@ -76,6 +76,26 @@ inline Cells Sorted(Cells cells) {
   return cells;
 }
 
+// The pixel of the hatch around the canvas that a Screen pixel at (x, y) shows: the hatch
+// repeats every 8 pixels, and its strip above the canvas holds 8 rows of it.
+inline int HatchAt(int x, int y) {
+  return PagePixel(0, 400 + x % 8, 6 + (y - 6) % 8);
+}
+
+// Whether the pixel at (x, y) of a cell, or of the real-size view, shows the cell's value: a
+// colour as itself, Screen as the hatch, Inverse in the canvas as white or black (white above
+// the rising diagonal) and in the real-size view as the hatch's inverse.
+inline bool ShowsCell(int x, int y, uint8_t value, bool real_size) {
+  const int pixel = PagePixel(0, x, y);
+  if (value == kScreenInk) return pixel == HatchAt(x, y);
+  if (value == kInverseInk && real_size) return pixel == 15 - HatchAt(x, y);
+  if (value == kInverseInk) {
+    const int i = (x - 17) % 14, j = (y - 2) % 14; // in the cell's 13 x 13 inside
+    return pixel == (i + j < 12 ? 15 : 0);
+  }
+  return pixel == value;
+}
+
 // Every cell shows what IconGrid holds in its whole interior and in the real-size view, and
 // every grid line is black: no band, box or frame is left behind. The cursor's cell is only
 // sampled where its mark never reaches.
@@ -84,11 +104,11 @@ inline bool ViewsMatchGrid() {
   for (int c = 1; c <= 32; ++c) {
     for (int r = 1; r <= 32; ++r) {
       const bool marked = c == cursor.column && r == cursor.row;
-      if (PagePixel(0, 572 + c, 55 + r) != GridCell(c, r)) return false;
+      if (!ShowsCell(572 + c, 55 + r, GridCell(c, r), true)) return false;
       for (int y = 14 * r + 2; y <= 14 * r + 14; ++y) {
         for (int x = 14 * c + 17; x <= 14 * c + 29; ++x) {
           if (marked && !(x == 14 * c + 17 && y == 14 * r + 3)) continue;
-          if (PagePixel(0, x, y) != GridCell(c, r)) return false;
+          if (!ShowsCell(x, y, GridCell(c, r), false)) return false;
         }
       }
     }

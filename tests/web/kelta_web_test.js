@@ -16,6 +16,7 @@ const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, re
   require('./lib');
 
 const WHITE = [255, 255, 255];
+const SCREEN = 'Screen'; // the ink: a cell shows the hatch around the canvas
 const RED = 4;
 const BLUE = 1;
 
@@ -58,7 +59,18 @@ async function waitForSelector(screen) {
   await screen.page.waitForTimeout(300);
 }
 
+// The hatch above the canvas at the place of (x, y) in its 8-pixel repeat: what Screen shows.
+async function hatchAt(screen, x, y) {
+  return screen.pixel(400 + (x % 8), 6 + ((y - 6) % 8));
+}
+
 async function cellIs(screen, c, r, color) {
+  if (color === SCREEN) {
+    const [x, y] = cellPoint(c, r);
+    const [rx, ry] = realPixel(c, r);
+    return same(await screen.pixel(x, y), await hatchAt(screen, x, y)) &&
+           same(await screen.pixel(rx, ry), await hatchAt(screen, rx, ry));
+  }
   return same(await screen.pixel(...cellPoint(c, r)), color) &&
          same(await screen.pixel(...realPixel(c, r)), color);
 }
@@ -609,7 +621,7 @@ async function uploadOne(name, buffer) {
 step('a PNG and icon files of other layouts are converted on upload and load as their picture',
      async () => {
   const rgb = (c) => [...c, 255];
-  // 64 x 64: red over blue on the left, the right half see-through (white in Kelta).
+  // 64 x 64: red over blue on the left, the right half see-through (Screen in Kelta).
   const png = encodePng(64, 64, (x, y) => (x >= 32 ? [0, 0, 0, 0] : rgb(y < 32 ? red : blue)));
   // 32 x 32 in 32 bits: blue above, red below the middle row, a see-through column 0.
   const deep = iconOf(bitmap32((x, y) => (x === 0 ? [0, 0, 0, 0] : rgb(y < 16 ? blue : red))));
@@ -619,15 +631,15 @@ step('a PNG and icon files of other layouts are converted on upload and load as 
   // Pixels of the icon (column, row) and the colour each must be; (1, 0) has the cursor mark.
   const cases = [
     { file: 'picture.png', buffer: png, kept: 'picture.ICO', dos: 'C:\\PICTURE.ICO',
-      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, WHITE], [31, 31, WHITE]] },
+      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, SCREEN], [31, 31, SCREEN]] },
     // Greys only Kelta's own files use: its palette says so, where the pixels alone would
     // be matched by nearest colour.
     { file: 'greys.png', buffer: greys, kept: 'greys.ICO', dos: 'C:\\GREYS.ICO',
       cells: [[2, 2, lightGrey], [15, 31, lightGrey], [16, 2, darkGrey], [31, 31, darkGrey]] },
     { file: 'deep.ico', buffer: deep, kept: 'deep.ico', dos: 'C:\\DEEP.ICO',
-      cells: [[0, 3, WHITE], [0, 20, WHITE], [1, 2, blue], [31, 15, blue], [1, 16, red], [31, 31, red]] },
+      cells: [[0, 3, SCREEN], [0, 20, SCREEN], [1, 2, blue], [31, 15, blue], [1, 16, red], [31, 31, red]] },
     { file: 'inner.ico', buffer: iconOf(png), kept: 'inner.ico', dos: 'C:\\INNER.ICO',
-      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, WHITE]] },
+      cells: [[2, 2, red], [15, 15, red], [2, 16, blue], [15, 31, blue], [16, 2, SCREEN]] },
   ];
   for (const c of cases) {
     const status = await uploadOne(c.file, c.buffer);
@@ -651,6 +663,32 @@ step('a PNG and icon files of other layouts are converted on upload and load as 
     await loadByName(screen, c.dos.slice(3, -4));
     // Cells count from 1 on the canvas, pixels from 0 in the pictures made above.
     for (const [x, y, color] of c.cells) await expectCell(screen, x + 1, y + 1, color, c.file);
+  }
+  // Kelta's own export of an icon with both inks (the native build's): Screen and Inverse are
+  // both transparent in the PNG, and the upload tells them apart again by its palette.
+  const native = path.resolve(webDir, '..', '..', 'kelta');
+  if (fs.existsSync(native)) {
+    const icon = Buffer.from(await page.evaluate(() => Array.from(FS.readFile('/kelta/WEBTEST.ICO'))));
+    icon[126] = 0x0f; // cells (1, 32) and (2, 32): black and white ...
+    icon[638] = 0xc0; // ... under the mask
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-inks-'));
+    let inks;
+    try {
+      fs.writeFileSync(path.join(dir, 'inks.ico'), icon);
+      execFileSync(native, ['export', path.join(dir, 'inks.ico'), path.join(dir, 'inks.png')]);
+      inks = fs.readFileSync(path.join(dir, 'inks.png'));
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+    assert.equal(await uploadOne('inks.png', inks),
+                 'Uploaded inks.png as C:\\INKS.ICO (converted to a Kelta icon).');
+    const stored = await page.evaluate(() => Array.from(FS.readFile('/kelta/inks.ICO')));
+    assert.deepEqual(stored, Array.from(icon), 'the upload is the icon exported');
+    await loadByName(screen, 'INKS');
+    await expectCell(screen, 1, 32, SCREEN, 'inks.png');
+    const [x, y] = [14 * 2 + 17, 14 * 32 + 2];
+    assert.ok(same(await screen.pixel(x, y), WHITE), 'Inverse is white at the top left');
+    assert.ok(same(await screen.pixel(x + 12, y + 12), [0, 0, 0]), 'and black at the bottom right');
   }
   // A file that is neither is refused with its reason, and nothing is stored.
   const status = await uploadOne('notes.ico', Buffer.from('not an icon at all\n'));
@@ -717,6 +755,25 @@ step('a fast drag across 17 cells paints all 17', async () => {
   await screen.park();
   for (let c = 4; c <= 20; ++c) await expectCell(screen, c, row, magenta, 'the fast stroke');
   assert.ok(start.x < end.x);
+});
+
+step('7 and 8 choose the inks, and clicks paint them in their looks', async () => {
+  const row = 30;
+  await screen.key('7');
+  await screen.click(...cellPoint(3, row));
+  await screen.key('8');
+  await screen.click(...cellPoint(4, row));
+  await screen.park();
+  await expectCell(screen, 3, row, SCREEN, 'Screen');
+  // Inverse: white above the rising diagonal, black below; in the real-size view the hatch's
+  // inverse (black and light blue become white and brown).
+  const [x, y] = [14 * 4 + 17, 14 * row + 2];
+  assert.ok(same(await screen.pixel(x, y), WHITE), 'Inverse is white at the top left');
+  assert.ok(same(await screen.pixel(x + 12, y + 12), [0, 0, 0]), 'and black at the bottom right');
+  const [rx, ry] = realPixel(4, row);
+  const behind = await hatchAt(screen, rx, ry);
+  const inverse = same(behind, [0, 0, 0]) ? WHITE : await screen.pixel(...swatchPoint(6));
+  assert.ok(same(await screen.pixel(rx, ry), inverse), 'the real-size view inverts the hatch');
 });
 
 step('Esc asks about the changed icon, N ends the program, and it starts again', async () => {
