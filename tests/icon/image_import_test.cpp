@@ -287,7 +287,7 @@ TEST(ImportChoice, TransparencyFromTheMaskOrTheAlpha) {
   EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)})), Filled(4));
   // A file that ends after the colours has no mask: everything shows.
   Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
-  cut.resize(cut.size() - 128);
+  cut.erase(cut.end() - 128, cut.end());
   EXPECT_EQ(Import(cut), Filled(4));
 }
 
