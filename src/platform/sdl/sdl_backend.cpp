@@ -69,11 +69,16 @@ int OnX11Error(Display* display, XErrorEvent* error) {
   return g_previous_x11_error_handler != nullptr ? g_previous_x11_error_handler(display, error) : 0;
 }
 
-// The desktop sessions the environment points to, then the console's display.
+// The desktop sessions the environment points to (an empty value names none), then the
+// console's display.
 std::string VideoDrivers() {
+  const auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
   std::string drivers;
-  if (std::getenv("DISPLAY") != nullptr) drivers += "x11,";
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += "wayland,";
+  if (named("DISPLAY")) drivers += "x11,";
+  if (named("WAYLAND_DISPLAY")) drivers += "wayland,";
   return drivers + "KMSDRM";
 }
 
@@ -109,10 +114,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The window's own close event is the one Close; no second one through SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return DisplayFailed(DisplayStep::VideoDriver);
     video_ready_ = true;
   }
-  if (window_ == nullptr && !CreateWindow()) return false;
+  if (window_ == nullptr && !CreateWindow()) return DisplayFailed(DisplayStep::Window);
   have_frame_ = false; // black until the first frame
   x11_touched_ = true;
   SDL_ShowWindow(window_);
@@ -124,6 +129,11 @@ bool SdlBackend::OpenDisplay() {
   // A release may have happened while the window was hidden.
   input_.SetButtons(SDL_GetGlobalMouseState(nullptr, nullptr));
   return true;
+}
+
+bool SdlBackend::DisplayFailed(DisplayStep step) {
+  no_display_reason_ = DisplayFailureText(DiagnoseDisplayFailure(step, SDL_GetError()));
+  return false;
 }
 
 bool SdlBackend::CreateWindow() {
