@@ -53,7 +53,7 @@ value() { sed -n "s/^$1=//p" "$entry"; }
   fail "kelta.desktop: MimeType is '$(value MimeType)'"
 [[ $(value Categories) == *"Graphics;2DGraphics;RasterGraphics;"* ]] ||
   fail "kelta.desktop: Categories is '$(value Categories)'"
-for size in 32 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x$size/apps/$(value Icon).png
   [[ -f $png ]] || fail "no ${png#"$root/"} for Icon=$(value Icon)"
   [[ $(/usr/bin/identify -format '%w %h' "$png") == "$size $size" ]] ||

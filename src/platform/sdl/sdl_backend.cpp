@@ -25,6 +25,7 @@
 #include "platform/dos_shell.h"
 #include "platform/kept_work.h"
 #include "platform/local_time.h"
+#include "platform/sdl/window_icon.h"
 
 namespace kelta {
 
@@ -146,6 +147,7 @@ bool SdlBackend::CreateWindow() {
                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | full);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  SetWindowIcon(window_);
   if (source_ == nullptr) {
     // Points at the frame being shown; it has none of its own.
     static uint32_t placeholder = 0;
