@@ -113,6 +113,11 @@ add_test(NAME package.icon
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/icon.sh $<TARGET_FILE:kelta_draw_icon>
                  $<TARGET_FILE:kelta> $<TARGET_FILE:icongen> ${CMAKE_SOURCE_DIR})
 
+# The manual page against the program's --help.
+add_test(NAME package.manual
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/manual.sh $<TARGET_FILE:kelta>
+                 ${CMAKE_SOURCE_DIR}/docs/kelta.1.scd)
+
 # ---- Tests of the installed files (not under the sanitizers: they build a release package) ----
 if(NOT KELTA_SANITIZE)
   set(KELTA_PACKAGE_OUT ${CMAKE_BINARY_DIR}/package)

@@ -188,7 +188,8 @@ std::string HelpText() {
          "                    are not among the 16\n"
          "  --help, -h        show this help\n"
          "  --version         show the version\n\n"
-         "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
+         "Exit status: 0 done, 1 a file could not be read or written or no window could be\n"
+         "opened, 2 a bad command line.\n";
 }
 
 std::string VersionText() {

@@ -39,7 +39,7 @@ manual=$root/usr/share/man/man1/kelta.1.gz
 report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$tmp/manual.txt") ||
   fail "man -l ${manual#"$root/"}: $report"
 [[ -z $report ]] || fail "man -l ${manual#"$root/"}: $report"
-for section in SYNOPSIS OPTIONS COMMANDS KEYS "DRIVE C: AND 8.3 NAMES" "QUICK DOS" FILES \
+for section in SYNOPSIS OPTIONS COMMANDS KEYS COLOURS "DRIVE C: AND 8.3 NAMES" "QUICK DOS" FILES \
   "EXIT STATUS"; do
   grep -q "^$section\$" "$tmp/manual.txt" || fail "the manual page has no section $section"
 done
