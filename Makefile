@@ -1,6 +1,8 @@
 # Everything on a fresh Debian machine: `make run` and `make test` set up, build and go.
 # `make run` installs and builds only what the program needs; `make test`, `make web` and
 # `make deb` install and build the rest (tools/setup.sh says which packages are for what).
+# The build tool's own "Entering directory" lines say nothing a person needs.
+MAKEFLAGS += --no-print-directory
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
 # The sanitizer build (clang, AddressSanitizer + UndefinedBehaviorSanitizer) with the fuzz targets.
