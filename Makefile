@@ -95,7 +95,7 @@ format:
 
 # The bugprone and performance checks and the naming rule of .clang-tidy over the program's
 # sources (the browser's need emscripten's headers).
-tidy: build
+tidy: setup-test build
 	git ls-files 'src/*.cpp' | grep -v '^src/platform/web/\|^src/app/web_' | \
 	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet
 

@@ -110,7 +110,7 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     manifest.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0);
-  if (manifest.empty()) GTEST_SKIP() << "Pillow is not installed (tools/setup.sh installs it)";
+  if (manifest.empty()) GTEST_SKIP() << "Pillow is not installed (tools/setup.sh test installs it)";
 
   const std::map<std::string, ColorConvention> conventions = {
       {"display", ColorConvention::Display},

@@ -9,7 +9,7 @@ hicolor=$(dirname "$kelta")/share/icons/hicolor
 
 kelta_require_tools
 kelta_require_pillow
-command -v xprop >/dev/null || kelta_fail "xprop is not installed (tools/setup.sh installs it)"
+command -v xprop >/dev/null || kelta_fail "xprop is not installed (tools/setup.sh test installs it)"
 [[ -f $hicolor/16x16/apps/kelta.png ]] || kelta_fail "no icons built in $hicolor"
 kelta_start_xvfb 640x480x24
 kelta_start "$kelta" --no-intro
