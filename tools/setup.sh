@@ -38,11 +38,11 @@ deb_packages=(
 purposes=("$@")
 [[ ${#purposes[@]} -gt 0 ]] || purposes=(run)
 wanted=("${run_packages[@]}")
-describe="building and running Kelta"
+what=()
 npm_tests=
 for purpose in "${purposes[@]}"; do
   case $purpose in
-  run) ;;
+  run) what+=("building and running Kelta") ;;
   test)
     wanted+=("${test_packages[@]}" "${web_packages[@]}" "${deb_packages[@]}")
     # The sanitizer and libFuzzer runtime of the clang the Makefile calls: the unversioned
@@ -52,16 +52,16 @@ for purpose in "${purposes[@]}"; do
     else
       wanted+=(libclang-rt-dev)
     fi
-    describe="building Kelta and running all of its tests"
+    what+=("building Kelta and running all of its tests")
     npm_tests=yes
     ;;
   web)
     wanted+=("${web_packages[@]}")
-    describe="building Kelta for the browser"
+    what+=("building Kelta for the browser")
     ;;
   deb)
     wanted+=("${deb_packages[@]}")
-    describe="building Kelta's Debian package"
+    what+=("building Kelta's Debian package")
     ;;
   *)
     echo "usage: tools/setup.sh [run | test | web | deb]..." >&2
@@ -69,7 +69,8 @@ for purpose in "${purposes[@]}"; do
     ;;
   esac
 done
-[[ ${#purposes[@]} -eq 1 ]] || describe="${purposes[*]}"
+describe=${what[0]}
+for phrase in "${what[@]:1}"; do describe+=" and $phrase"; done
 
 log=${TMPDIR:-/tmp}/kelta-setup-$(id -u).log
 : >"$log"
