@@ -94,10 +94,11 @@ format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 
 # The bugprone and performance checks and the naming rule of .clang-tidy over the program's
-# sources (the browser's need emscripten's headers).
+# sources (the browser's need emscripten's headers). The build's flags are GCC's: a warning
+# option only GCC knows (-Wno-restrict) is no error of clang's.
 tidy: setup-test build
 	git ls-files 'src/*.cpp' | grep -v '^src/platform/web/\|^src/app/web_' | \
-	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet
+	  xargs -P $(JOBS) -n 8 clang-tidy -p $(BUILD) --quiet --extra-arg=-Wno-unknown-warning-option
 
 # A Release build of everything with warnings as errors, in RELEASE_BUILD: the optimiser of
 # a packager's build type warns where ours does not.
