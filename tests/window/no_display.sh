@@ -1,7 +1,8 @@
 # Without a display Kelta says so in its own words, says on a second line why and what to do,
 # and ends with exit code 1, whatever the way the display is missing: no DISPLAY at all, an X
 # server that is not there, one that refuses us (no cookie), a video driver that does not
-# exist. Argument: the kelta executable.
+# exist, a display on which SDL makes no window (an X server of 256 colours).
+# Argument: the kelta executable.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: no_display.sh PATH_TO_KELTA}
@@ -59,3 +60,12 @@ kelta_log "with the cookie, the window opens"
 
 expect_no_display "no such video driver" "SDL_VIDEODRIVER=nowhere names no video driver" \
   SDL_VIDEODRIVER=nowhere
+
+# A display that starts but gives no window: SDL has no window surface for 8-bit visuals.
+kill "$KELTA_PID" "$KELTA_XVFB_PID" 2>/dev/null
+wait "$KELTA_PID" "$KELTA_XVFB_PID" 2>/dev/null
+KELTA_PID=
+unset XAUTHORITY
+kelta_start_xvfb 640x480x8
+expect_no_display "no window on an 8-bit display" "would not give Kelta its window (SDL: " \
+  DISPLAY="$DISPLAY"

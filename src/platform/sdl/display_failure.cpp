@@ -25,7 +25,8 @@ std::string DisplayFailureText(const DisplayFailure& failure) {
   const std::string sdl = SdlSays(failure);
   if (failure.step == DisplayStep::Window) {
     return "The display started but would not give Kelta its window" + sdl +
-           ". Try again without --fullscreen or --scale, or on another display.";
+           ". Try another display (one of 16 or 24 bits a pixel), or again without --fullscreen "
+           "or --scale.";
   }
   if (!failure.video_driver.empty()) {
     return "SDL_VIDEODRIVER=" + failure.video_driver + " names no video driver that starts here" +

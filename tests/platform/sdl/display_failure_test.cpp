@@ -39,7 +39,7 @@ TEST(DisplayFailure, SaysWhyAndWhatToDo) {
        {"SDL_VIDEODRIVER=foo names no video driver", "Unset SDL_VIDEODRIVER"}},
       {"no window",
        {DisplayStep::Window, "", ":0", "", true, "BadAlloc"},
-       {"would not give Kelta its window", "(SDL: BadAlloc)", "without --fullscreen"}},
+       {"would not give Kelta its window", "(SDL: BadAlloc)", "Try another display"}},
   };
   for (const Case& c : cases) {
     const std::string text = DisplayFailureText(c.failure);
