@@ -10,7 +10,7 @@ kelta=$build/kelta
 # shellcheck source=tests/window/lib.sh
 source "$here/../tests/window/lib.sh"
 if ! command -v Xvfb >/dev/null; then
-  echo "benchmarks skipped: Xvfb is not installed (tools/setup.sh installs it)"
+  echo "benchmarks skipped: Xvfb is not installed (tools/setup.sh test installs it)"
   exit 0
 fi
 kelta_require_tools

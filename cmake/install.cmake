@@ -8,16 +8,39 @@ include(GNUInstallDirs)
 set(KELTA_SCREENSHOT_URL "https://kelta.invalid/docs" CACHE STRING
     "Address of the folder that holds docs/main-screen.png, intro.png and about-box.png")
 set(KELTA_APPSTREAM_ID "invalid.kelta.Kelta" CACHE STRING "AppStream component id")
+# The project's pages, for the metainfo; an empty one is left out of it.
+set(KELTA_HOMEPAGE_URL "" CACHE STRING "Address of Kelta's home page")
+set(KELTA_BUGTRACKER_URL "" CACHE STRING "Address where Kelta's bugs are reported")
+set(KELTA_METAINFO_URLS "")
+foreach(kind homepage bugtracker)
+  string(TOUPPER ${kind} name)
+  if(KELTA_${name}_URL)
+    string(REPLACE "&" "&amp;" url "${KELTA_${name}_URL}")
+    string(REPLACE "<" "&lt;" url "${url}")
+    string(APPEND KELTA_METAINFO_URLS "  <url type=\"${kind}\">${url}</url>\n")
+  endif()
+endforeach()
 
 set(KELTA_SHARE_BUILD ${CMAKE_BINARY_DIR}/share)
-set(KELTA_ICON ${CMAKE_SOURCE_DIR}/assets/kelta.ico)
 set(KELTA_METAINFO ${KELTA_SHARE_BUILD}/metainfo/${KELTA_APPSTREAM_ID}.metainfo.xml)
 configure_file(${CMAKE_SOURCE_DIR}/data/kelta.metainfo.xml.in ${KELTA_METAINFO} @ONLY)
 
-# ---- The hicolor icons: Kelta's own icon exported by Kelta at whole scales ----
-set(KELTA_ICON_SIZES 32 64 128 256)
+# ---- The hicolor icons: the sizes drawn as pixel tables written by icongen, and Kelta's own
+# icon exported by Kelta at whole scales ----
+set(KELTA_ICON_SIZES ${KELTA_ICON_TABLE_SIZES} 32 64 128 256)
+list(SORT KELTA_ICON_SIZES COMPARE NATURAL)
 set(KELTA_HICOLOR_PNGS)
-foreach(size ${KELTA_ICON_SIZES})
+foreach(size ${KELTA_ICON_TABLE_SIZES})
+  set(png ${KELTA_SHARE_BUILD}/icons/hicolor/${size}x${size}/apps/kelta.png)
+  add_custom_command(
+    OUTPUT ${png}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${KELTA_SHARE_BUILD}/icons/hicolor/${size}x${size}/apps
+    COMMAND icongen png ${CMAKE_SOURCE_DIR}/assets/icon/kelta-${size}.txt ${png}
+    DEPENDS icongen ${CMAKE_SOURCE_DIR}/assets/icon/kelta-${size}.txt
+    COMMENT "Writing the ${size} x ${size} icon" VERBATIM)
+  list(APPEND KELTA_HICOLOR_PNGS ${png})
+endforeach()
+foreach(size 32 64 128 256)
   math(EXPR scale "${size} / 32")
   set(png ${KELTA_SHARE_BUILD}/icons/hicolor/${size}x${size}/apps/kelta.png)
   add_custom_command(
@@ -72,19 +95,28 @@ install(FILES ${KELTA_ICON} DESTINATION ${CMAKE_INSTALL_DATADIR}/kelta)
 if(KELTA_SCDOC)
   install(FILES ${KELTA_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endif()
-install(FILES ${CMAKE_SOURCE_DIR}/NOTICE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/NEWS.md ${CMAKE_SOURCE_DIR}/NOTICE
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # ---- Kelta's own icon, drawn in Kelta: `cmake --build build --target icon` rewrites
 # assets/kelta.ico from a run of the editor on the scripted device ----
 add_executable(kelta_draw_icon tools/draw_icon.cpp)
 target_compile_options(kelta_draw_icon PRIVATE ${KELTA_WARNINGS})
 target_link_libraries(kelta_draw_icon PRIVATE kelta_script)
+set(KELTA_ICON_SHEET ${CMAKE_SOURCE_DIR}/docs/icon-sizes.png)
 add_custom_target(icon
-  COMMAND kelta_draw_icon $<TARGET_FILE:kelta> ${KELTA_ICON}
-  COMMENT "Drawing assets/kelta.ico in Kelta on the scripted device")
+  COMMAND kelta_draw_icon $<TARGET_FILE:kelta> ${CMAKE_SOURCE_DIR}/assets/icon/kelta-32.txt
+          ${KELTA_ICON}
+  COMMAND icongen sheet ${KELTA_ICON_SHEET} ${KELTA_ICON} ${KELTA_ICON_TABLES}
+  COMMENT "Drawing assets/kelta.ico in Kelta on the scripted device; docs/icon-sizes.png")
 add_test(NAME package.icon
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/icon.sh $<TARGET_FILE:kelta_draw_icon>
-                 $<TARGET_FILE:kelta> ${KELTA_ICON})
+                 $<TARGET_FILE:kelta> $<TARGET_FILE:icongen> ${CMAKE_SOURCE_DIR})
+
+# The manual page against the program's --help.
+add_test(NAME package.manual
+         COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/manual.sh $<TARGET_FILE:kelta>
+                 ${CMAKE_SOURCE_DIR}/docs/kelta.1.scd)
 
 # ---- Tests of the installed files (not under the sanitizers: they build a release package) ----
 if(NOT KELTA_SANITIZE)

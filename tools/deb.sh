@@ -28,6 +28,8 @@ else
 fi
 
 echo "-- building kelta $version in $tree"
+# Our own package builds treat warnings as errors (debian/rules leaves that off by default).
+export KELTA_WERROR=${KELTA_WERROR:-ON}
 (cd "$tree" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$stage/build.log" 2>&1 || {
   tail -n 60 "$stage/build.log" >&2
   echo "deb.sh: dpkg-buildpackage failed (the end of its log is above)" >&2

@@ -1,9 +1,11 @@
 // Draws Kelta's own icon in Kelta: the editor runs on the scripted device, a space ends the
-// intro, the picture is made with the editor's own keys, fill, rectangle tool and Save Icon,
-// and the file Save wrote is copied out. The picture: the sixteen colours as a 4 x 4 palette
-// of framed squares on a light grey panel, on dark blue. The program's own file (for the
-// intro's pictures) is the built kelta.
-// Usage: kelta_draw_icon KELTA_EXECUTABLE OUTPUT.ICO
+// intro, the picture is made with the editor's own keys and tools (fill, rectangle, line, a
+// click for a pixel) and Save Icon, and the file Save wrote is copied out once the picture is
+// cell for cell the 32 x 32 table of assets/icon. The picture: a pencil over a gridded sheet
+// with a painted heart, on one background that a single fill makes. The program's own file
+// (for the intro's pictures) is the built kelta.
+// Usage: kelta_draw_icon KELTA_EXECUTABLE TABLE OUTPUT.ICO
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "app/main_loop.h"
 #include "icon/icon_file.h"
 #include "icon/icon_grid.h"
+#include "icon_table.h"
 #include "platform/scancodes.h"
 #include "platform/script/script_backend.h"
 
@@ -26,12 +29,13 @@ constexpr double kIntroKey = 0.2; // virtual seconds
 constexpr double kStart = 6.0;    // the editor is up long before this
 constexpr uint8_t kAltFlag = 8;   // in the BIOS shift-flags byte
 
-constexpr int kBackground = 1; // dark blue
-constexpr int kPanel = 7;      // light grey
-constexpr int kFrame = 0;      // black
-// The palette squares, five cells a side, two apart, one cell inside the panel's frame.
-constexpr int kPanelFirst = 2, kPanelLast = 31;
-constexpr int kSquareFirst = 4, kSquareSide = 5, kSquareStep = 7;
+// The sheet, in pixels from 0: its frame, a grid line every kPitch pixels inside, the heart's
+// cells painted; the rest of the table (the pencil) is drawn as diagonal strokes over it.
+constexpr int kFrame = 0, kSheet = 15, kGridLine = 7, kPaint = 12;
+constexpr int kSheetLeft = 1, kSheetTop = 6, kPitch = 4, kCells = 6;
+constexpr int kSheetRight = kSheetLeft + kPitch * kCells,
+              kSheetBottom = kSheetTop + kPitch * kCells;
+constexpr const char* kHeart[kCells] = {"......", ".X.X..", "XXXXX.", "XXXXX.", ".XXX..", "..X..."};
 
 int CellX(int column) {
   return 14 * column + 23;
@@ -74,6 +78,18 @@ class Drawing {
     Click(c2, r2, 2);
     Park();
   }
+  // The line tool: a left click on each end.
+  void Line(int c1, int r1, int c2, int r2) {
+    Key(scan::D);
+    Click(c1, r1, 1);
+    Click(c2, r2, 1);
+    Park();
+  }
+  // A left click on the canvas: one pixel in the pen colour.
+  void Pixel(int column, int row) {
+    Click(column, row, 1);
+    Park();
+  }
   // Save Icon: S, F for the name field, the name, Enter.
   void Save(const char* name) {
     Key(scan::S);
@@ -106,30 +122,71 @@ class Drawing {
   double t_ = kStart;
 };
 
-// The picture the script draws, cell by cell, to check the run against.
-int Intended(int column, int row) {
-  if (column < kPanelFirst || column > kPanelLast || row < kPanelFirst || row > kPanelLast)
-    return kBackground;
-  if (column == kPanelFirst || column == kPanelLast || row == kPanelFirst || row == kPanelLast)
-    return kFrame;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 4; ++j) {
-      int c1 = kSquareFirst + kSquareStep * i, r1 = kSquareFirst + kSquareStep * j;
-      int c2 = c1 + kSquareSide - 1, r2 = r1 + kSquareSide - 1;
-      if (column < c1 || column > c2 || row < r1 || row > r2) continue;
-      if (column == c1 || column == c2 || row == r1 || row == r2) return kFrame;
-      return 4 * j + i;
+// What the sheet's steps leave at a pixel (from 0), before the strokes over it.
+int SheetColor(int background, int x, int y) {
+  if (x < kSheetLeft || x > kSheetRight || y < kSheetTop || y > kSheetBottom) return background;
+  if (x == kSheetLeft || x == kSheetRight || y == kSheetTop || y == kSheetBottom) return kFrame;
+  if ((x - kSheetLeft) % kPitch == 0 || (y - kSheetTop) % kPitch == 0) return kGridLine;
+  return kHeart[(y - kSheetTop) / kPitch][(x - kSheetLeft) / kPitch] == 'X' ? kPaint : kSheet;
+}
+
+// The background, the sheet, its grid and the heart, with the real tools.
+void DrawSheet(Drawing& drawing, int background) {
+  drawing.Colors(background);
+  drawing.Fill(1, 1);
+  drawing.Colors(kFrame);
+  drawing.Background(kSheet);
+  drawing.Rectangle(kSheetLeft + 1, kSheetTop + 1, kSheetRight + 1, kSheetBottom + 1);
+  drawing.Colors(kGridLine);
+  for (int i = 1; i < kCells; ++i) {
+    const int column = kSheetLeft + kPitch * i + 1, row = kSheetTop + kPitch * i + 1;
+    drawing.Line(column, kSheetTop + 2, column, kSheetBottom);
+    drawing.Line(kSheetLeft + 2, row, kSheetRight, row);
+  }
+  drawing.Colors(kPaint);
+  for (int j = 0; j < kCells; ++j) {
+    for (int i = 0; i < kCells; ++i) {
+      if (kHeart[j][i] == 'X')
+        drawing.Fill(kSheetLeft + kPitch * i + 2, kSheetTop + kPitch * j + 2);
     }
   }
-  return kPanel;
+}
+
+// Whatever the table has over the sheet, as strokes along the rising diagonals (the pencil's
+// direction): each run of one colour a line, a lone pixel a click.
+void DrawStrokes(Drawing& drawing, const kelta_tools::IconTable& table, int background) {
+  const int side = table.side;
+  for (int sum = 0; sum <= 2 * (side - 1); ++sum) {
+    for (int x = std::max(0, sum - side + 1); x <= std::min(sum, side - 1); ++x) {
+      const int color = table.At(x, sum - x);
+      if (color == SheetColor(background, x, sum - x)) continue;
+      int end = x;
+      while (end + 1 <= std::min(sum, side - 1) && table.At(end + 1, sum - end - 1) == color &&
+             color != SheetColor(background, end + 1, sum - end - 1))
+        ++end;
+      drawing.Colors(color);
+      if (end == x) {
+        drawing.Pixel(x + 1, sum - x + 1);
+      } else {
+        drawing.Line(x + 1, sum - x + 1, end + 1, sum - end + 1);
+      }
+      x = end;
+    }
+  }
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE OUTPUT.ICO\n", argv[0]);
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE TABLE OUTPUT.ICO\n", argv[0]);
     return 2;
+  }
+  kelta_tools::IconTable table;
+  if (!kelta_tools::ReadIconTable(argv[2], table)) return 1;
+  if (table.side != kelta::kIconSide) {
+    std::fprintf(stderr, "%s: %s is not a 32 x 32 table\n", argv[0], argv[2]);
+    return 1;
   }
   ScriptOptions options;
   options.own_executable = argv[1];
@@ -137,18 +194,9 @@ int main(int argc, char** argv) {
   script.At(kIntroKey).Key(scan::Space, 0.04, ' ');
 
   Drawing drawing(script);
-  drawing.Colors(kBackground);
-  drawing.Fill(1, 1);
-  drawing.Colors(kFrame);
-  drawing.Background(kPanel);
-  drawing.Rectangle(kPanelFirst, kPanelFirst, kPanelLast, kPanelLast);
-  for (int color = 0; color < 16; ++color) {
-    int c1 = kSquareFirst + kSquareStep * (color % 4),
-        r1 = kSquareFirst + kSquareStep * (color / 4);
-    drawing.Colors(kFrame);
-    drawing.Background(color);
-    drawing.Rectangle(c1, r1, c1 + kSquareSide - 1, r1 + kSquareSide - 1);
-  }
+  const int background = table.At(0, 0);
+  DrawSheet(drawing, background);
+  DrawStrokes(drawing, table, background);
   drawing.Save("kelta");
 
   kelta::RunScripted(script, [] {
@@ -159,11 +207,11 @@ int main(int argc, char** argv) {
   int wrong = 0;
   for (int column = 1; column <= 32; ++column) {
     for (int row = 1; row <= 32; ++row) {
-      if (kelta::GridCell(column, row) != Intended(column, row)) ++wrong;
+      if (kelta::GridCell(column, row) != table.At(column - 1, row - 1)) ++wrong;
     }
   }
   if (wrong != 0) {
-    std::fprintf(stderr, "%s: %d cells differ from the intended picture\n", argv[0], wrong);
+    std::fprintf(stderr, "%s: %d cells differ from %s\n", argv[0], wrong, argv[2]);
     return 1;
   }
   const std::filesystem::path saved = std::filesystem::path(script.Root()) / "KELTA.ICO";
@@ -174,11 +222,11 @@ int main(int argc, char** argv) {
                  static_cast<int>(kelta::kIconFileSize));
     return 1;
   }
-  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
-    std::fprintf(stderr, "%s: %s could not be written\n", argv[0], argv[2]);
+    std::fprintf(stderr, "%s: %s could not be written\n", argv[0], argv[3]);
     return 1;
   }
   return 0;

@@ -194,7 +194,8 @@ std::string HelpText() {
          "In the editor, keys 7 and 8 choose the inks Screen (transparent) and Inverse as\n"
          "pen and background colour, Alt+7 and Alt+8 as background only; a click on the\n"
          "pen-colour box steps through them (right click: the background).\n\n"
-         "Exit status: 0 done, 1 a file could not be read or written, 2 a bad command line.\n";
+         "Exit status: 0 done, 1 a file could not be read or written or no window could be\n"
+         "opened, 2 a bad command line.\n";
 }
 
 std::string VersionText() {

@@ -220,7 +220,10 @@ StartFileKind StartUp() {
   if (driver != VGA && driver != EGA64) {
     ClrScr();
     DosWriteLine("Kelta requires the VGA compatible graphics card.");
-    DosExit(0);
+    // Today's hosts can say why, and a failure ends as one, so that a script can tell.
+    const std::string reason = NoDisplayReason();
+    if (!reason.empty()) DosWriteLine(reason);
+    DosExit(1);
   }
   driver = VGA;
   main_loop.GraphMode = VGAHi;

@@ -67,6 +67,9 @@ class Backend {
 
   // Graphics display. OpenDisplay answers false when there is no 640 x 480 display to be had.
   virtual bool OpenDisplay() = 0;
+  // Why OpenDisplay last answered false, and what to do, in a line for the user; empty when
+  // the host has nothing to add.
+  virtual std::string NoDisplayReason() { return {}; }
   virtual void CloseDisplay() = 0;
   // A finished frame and the rectangles of it that differ from the frame presented before
   // (the whole screen for the first frame after OpenDisplay, or when a colour changed). A

@@ -156,6 +156,10 @@ void DetectGraph(int& driver, int& mode) {
   }
 }
 
+std::string NoDisplayReason() {
+  return HostAttached() ? Host().NoDisplayReason() : std::string();
+}
+
 void InitGraph(int& driver, int& mode, std::string_view /*path*/) {
   if (driver == Detect) DetectGraph(driver, mode);
   if (driver == grNotDetected) {

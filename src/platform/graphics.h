@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,9 @@ constexpr int kPageCount = 2;
 int RegisterBGIdriver(int driver); // built-in driver id; answers the driver number or < 0
 int RegisterBGIfont(int font);     // built-in font id; answers the font number or < 0
 void DetectGraph(int& driver, int& mode);
+// Why no display was detected, and what to do, in a line for the user; empty when the host
+// has nothing to add.
+std::string NoDisplayReason();
 void InitGraph(int& driver, int& mode, std::string_view path);
 int GraphResult();
 void CloseGraph();

@@ -245,13 +245,19 @@ INSTANTIATE_TEST_SUITE_P(Buttons, BottomRow,
                                   std::to_string(param_info.param.y);
                          });
 
+// The program's own line, then the host's reason when it has one; a failure, so exit code 1.
 TEST(MainLoop, NoDisplayMeansNoVgaAdapter) {
-  ScriptOptions options;
-  options.has_display = false;
-  ScriptBackend script(options);
-  EXPECT_EQ(RunKelta(script), 0);
-  EXPECT_EQ(script.TextLines(),
-            (std::vector<std::string>{"Kelta requires the VGA compatible graphics card."}));
+  const std::string own = "Kelta requires the VGA compatible graphics card.";
+  for (const std::string reason : {"", "DISPLAY is not set. Start Kelta on the desktop."}) {
+    ScriptOptions options;
+    options.has_display = false;
+    options.no_display_reason = reason;
+    ScriptBackend script(options);
+    EXPECT_EQ(RunKelta(script), 1);
+    std::vector<std::string> expected = {own};
+    if (!reason.empty()) expected.push_back(reason);
+    EXPECT_EQ(script.TextLines(), expected) << reason;
+  }
 }
 
 } // namespace

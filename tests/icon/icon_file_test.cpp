@@ -60,9 +60,9 @@ class IconFileTest : public ::testing::Test {
 
 // A Kelta file whose pixel bytes are all white except those given (offset, byte).
 Bytes IconBytes(std::initializer_list<std::pair<size_t, uint8_t>> changes = {}) {
-  Bytes bytes(IconFileHeader, IconFileHeader + kIconFileHeaderSize);
-  bytes.resize(kIconFileHeaderSize + kIconPixelBytes, 0xFF);
-  bytes.resize(kIconFileSize, 0);
+  Bytes bytes(kIconFileSize, 0);
+  std::copy(IconFileHeader, IconFileHeader + kIconFileHeaderSize, bytes.begin());
+  std::fill_n(bytes.begin() + kIconFileHeaderSize, kIconPixelBytes, uint8_t{0xFF});
   for (const auto& [offset, value] : changes)
     bytes[offset] = value;
   return bytes;

@@ -111,7 +111,7 @@ TEST(ImportFixtures, EveryLayoutAndConventionOfOtherProgramsGivesThePictureDrawn
   for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
     manifest.append(buffer, n);
   ASSERT_EQ(pclose(pipe), 0);
-  if (manifest.empty()) GTEST_SKIP() << "Pillow is not installed (tools/setup.sh installs it)";
+  if (manifest.empty()) GTEST_SKIP() << "Pillow is not installed (tools/setup.sh test installs it)";
 
   const std::map<std::string, ColorConvention> conventions = {
       {"display", ColorConvention::Display},
@@ -297,7 +297,7 @@ TEST(ImportChoice, TransparencyFromTheMaskOrTheAlpha) {
     EXPECT_EQ(Import(IconOf({Bitmap(32, 32, 32, Flat(4), left_half, 255)}), rules), Filled(4));
     // A file that ends after the colours has no mask: everything shows.
     Bytes cut = IconOf({Bitmap(32, 32, 4, Flat(4), left_half)});
-    cut.resize(cut.size() - 128);
+    cut.erase(cut.end() - 128, cut.end());
     EXPECT_EQ(Import(cut, rules), Filled(4));
   }
 }

@@ -39,7 +39,7 @@ manual=$root/usr/share/man/man1/kelta.1.gz
 report=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$manual" 2>&1 >"$tmp/manual.txt") ||
   fail "man -l ${manual#"$root/"}: $report"
 [[ -z $report ]] || fail "man -l ${manual#"$root/"}: $report"
-for section in SYNOPSIS OPTIONS COMMANDS KEYS "DRIVE C: AND 8.3 NAMES" "QUICK DOS" FILES \
+for section in SYNOPSIS OPTIONS COMMANDS KEYS COLOURS "DRIVE C: AND 8.3 NAMES" "QUICK DOS" FILES \
   "EXIT STATUS"; do
   grep -q "^$section\$" "$tmp/manual.txt" || fail "the manual page has no section $section"
 done
@@ -53,7 +53,7 @@ value() { sed -n "s/^$1=//p" "$entry"; }
   fail "kelta.desktop: MimeType is '$(value MimeType)'"
 [[ $(value Categories) == *"Graphics;2DGraphics;RasterGraphics;"* ]] ||
   fail "kelta.desktop: Categories is '$(value Categories)'"
-for size in 32 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   png=$root/usr/share/icons/hicolor/${size}x$size/apps/$(value Icon).png
   [[ -f $png ]] || fail "no ${png#"$root/"} for Icon=$(value Icon)"
   [[ $(/usr/bin/identify -format '%w %h' "$png") == "$size $size" ]] ||

@@ -23,11 +23,16 @@ ls "$out"/kelta-dbgsym_"$version"_*.deb >/dev/null 2>&1 ||
 expected="/usr/bin/kelta
 /usr/share/applications/kelta.desktop
 /usr/share/doc/kelta/NOTICE
+/usr/share/doc/kelta/changelog.Debian.gz
 /usr/share/doc/kelta/changelog.gz
 /usr/share/doc/kelta/copyright
 /usr/share/icons/hicolor/128x128/apps/kelta.png
+/usr/share/icons/hicolor/16x16/apps/kelta.png
+/usr/share/icons/hicolor/22x22/apps/kelta.png
+/usr/share/icons/hicolor/24x24/apps/kelta.png
 /usr/share/icons/hicolor/256x256/apps/kelta.png
 /usr/share/icons/hicolor/32x32/apps/kelta.png
+/usr/share/icons/hicolor/48x48/apps/kelta.png
 /usr/share/icons/hicolor/64x64/apps/kelta.png
 /usr/share/kelta/kelta.ico
 /usr/share/man/man1/kelta.1.gz

@@ -12,10 +12,16 @@ trap 'rm -rf "$tmp"' EXIT
 
 expected="/opt/kelta/bin/kelta
 /opt/kelta/share/applications/kelta.desktop
+/opt/kelta/share/doc/kelta/LICENSE
+/opt/kelta/share/doc/kelta/NEWS.md
 /opt/kelta/share/doc/kelta/NOTICE
 /opt/kelta/share/icons/hicolor/128x128/apps/kelta.png
+/opt/kelta/share/icons/hicolor/16x16/apps/kelta.png
+/opt/kelta/share/icons/hicolor/22x22/apps/kelta.png
+/opt/kelta/share/icons/hicolor/24x24/apps/kelta.png
 /opt/kelta/share/icons/hicolor/256x256/apps/kelta.png
 /opt/kelta/share/icons/hicolor/32x32/apps/kelta.png
+/opt/kelta/share/icons/hicolor/48x48/apps/kelta.png
 /opt/kelta/share/icons/hicolor/64x64/apps/kelta.png
 /opt/kelta/share/kelta/kelta.ico
 /opt/kelta/share/man/man1/kelta.1

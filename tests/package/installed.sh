@@ -39,9 +39,9 @@ if exported.mode != "P" or exported.size != (64, 64):
 rgb = exported.convert("RGB")
 if list(rgb.getdata()) != list(installed.convert("RGB").getdata()):
     problems.append("the exported picture differs from the installed 64 x 64 icon")
-cells = {(1, 1): (0, 0, 0xAA), (2, 2): (0, 0, 0), (3, 3): (0xAA, 0xAA, 0xAA),
-         (6, 6): (0, 0, 0), (13, 6): (0, 0, 0xAA), (6, 20): (0x55, 0x55, 0x55),
-         (27, 27): (0xFF, 0xFF, 0xFF), (20, 27): (0xFF, 0xFF, 0x55)}
+cells = {(1, 1): (0, 0, 0xAA), (2, 8): (0, 0, 0), (3, 8): (0xFF, 0xFF, 0xFF),
+         (6, 11): (0xAA, 0xAA, 0xAA), (8, 12): (0xFF, 0x55, 0x55), (25, 8): (0xFF, 0xFF, 0x55),
+         (30, 3): (0xFF, 0x55, 0xFF), (32, 32): (0, 0, 0xAA)}
 for (column, row), want in cells.items():
     got = rgb.getpixel((2 * column - 1, 2 * row - 1))
     if got != want:

@@ -34,6 +34,7 @@ class KeltaHost final : public Backend {
   KeltaHost(ScriptBackend& script, bool skip_intro) : script_(script), skip_intro_(skip_intro) {}
 
   bool OpenDisplay() override { return script_.OpenDisplay(); }
+  std::string NoDisplayReason() override { return script_.NoDisplayReason(); }
   void CloseDisplay() override { script_.CloseDisplay(); }
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override {
     script_.Present(frame, changed);

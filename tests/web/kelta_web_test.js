@@ -892,7 +892,7 @@ async function main() {
   webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
   const executable = findChromium();
   if (!executable) {
-    console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');
+    console.log('SKIP: no chromium on PATH (tools/setup.sh test installs it)');
     process.exit(77);
   }
   const failureShot = path.join(webDir, 'failure.png');

@@ -11,11 +11,11 @@ here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 
 if ! command -v em++ >/dev/null || ! command -v emcmake >/dev/null; then
-  echo "SKIP: emscripten is not installed (tools/setup.sh installs it)"
+  echo "SKIP: emscripten is not installed (tools/setup.sh test installs it)"
   exit 77
 fi
 if [[ ! -d $here/node_modules/playwright-core ]]; then
-  echo "FAIL: playwright-core is not installed: run tools/setup.sh (npm ci in tests/web)" >&2
+  echo "FAIL: playwright-core is not installed: run tools/setup.sh test (npm ci in tests/web)" >&2
   exit 1
 fi
 

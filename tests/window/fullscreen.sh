@@ -9,7 +9,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: fullscreen.sh PATH_TO_KELTA}
 
 kelta_require_tools
-command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh installs it)"
+command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh test installs it)"
 work=$KELTA_TMP/work
 mkdir -p "$work"
 # A listed file, which Enter in the selector would take and Save write over.

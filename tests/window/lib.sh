@@ -50,7 +50,7 @@ kelta_require_tools() {
   fi
   local tool
   for tool in xdotool /usr/bin/import /usr/bin/convert; do
-    command -v "$tool" >/dev/null || kelta_fail "$tool is not installed (tools/setup.sh installs it)"
+    command -v "$tool" >/dev/null || kelta_fail "$tool is not installed (tools/setup.sh test installs it)"
   done
 }
 
@@ -151,7 +151,7 @@ kelta_wait_pixel() {
 # Fails unless Pillow, the independent reader of icon files, is there.
 kelta_require_pillow() {
   /usr/bin/python3 -c 'import PIL' 2>/dev/null ||
-    kelta_fail "python3-pil is not installed (tools/setup.sh installs it)"
+    kelta_fail "python3-pil is not installed (tools/setup.sh test installs it)"
 }
 
 # Takes the intro on to the editor: the pointer off the canvas (it is drawn over the picture),

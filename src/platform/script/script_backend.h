@@ -25,6 +25,7 @@ struct ScriptOptions {
   std::string own_executable;                               // empty: none
   std::map<std::string, std::string> env = {{"COMSPEC", "C:\\COMMAND.COM"}};
   bool has_display = true;
+  std::string no_display_reason; // what the host says when there is no display
   bool has_mouse = true;
   uint32_t poll_cost_us = 10; // virtual time each empty poll takes
   // Compare every presented frame, as built from its changed rectangles, with the whole
@@ -74,6 +75,7 @@ class ScriptBackend : public Backend {
 
   // ---- Backend ----
   bool OpenDisplay() override;
+  std::string NoDisplayReason() override { return options_.no_display_reason; }
   void CloseDisplay() override;
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override;
   bool PollEvent(HostEvent& event) override;

@@ -25,6 +25,7 @@
 #include "platform/dos_shell.h"
 #include "platform/kept_work.h"
 #include "platform/local_time.h"
+#include "platform/sdl/window_icon.h"
 
 namespace kelta {
 
@@ -69,11 +70,16 @@ int OnX11Error(Display* display, XErrorEvent* error) {
   return g_previous_x11_error_handler != nullptr ? g_previous_x11_error_handler(display, error) : 0;
 }
 
-// The desktop sessions the environment points to, then the console's display.
+// The desktop sessions the environment points to (an empty value names none), then the
+// console's display.
 std::string VideoDrivers() {
+  const auto named = [](const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && *value != '\0';
+  };
   std::string drivers;
-  if (std::getenv("DISPLAY") != nullptr) drivers += "x11,";
-  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += "wayland,";
+  if (named("DISPLAY")) drivers += "x11,";
+  if (named("WAYLAND_DISPLAY")) drivers += "wayland,";
   return drivers + "KMSDRM";
 }
 
@@ -109,10 +115,10 @@ bool SdlBackend::OpenDisplay() {
     SDL_SetHint(SDL_HINT_MOUSE_AUTO_CAPTURE, "0");
     // The window's own close event is the one Close; no second one through SDL_QUIT.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return DisplayFailed(DisplayStep::VideoDriver);
     video_ready_ = true;
   }
-  if (window_ == nullptr && !CreateWindow()) return false;
+  if (window_ == nullptr && !CreateWindow()) return DisplayFailed(DisplayStep::Window);
   have_frame_ = false; // black until the first frame
   x11_touched_ = true;
   SDL_ShowWindow(window_);
@@ -126,6 +132,11 @@ bool SdlBackend::OpenDisplay() {
   return true;
 }
 
+bool SdlBackend::DisplayFailed(DisplayStep step) {
+  no_display_reason_ = DisplayFailureText(DiagnoseDisplayFailure(step, SDL_GetError()));
+  return false;
+}
+
 bool SdlBackend::CreateWindow() {
   SDL_Rect usable = {0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
@@ -136,6 +147,7 @@ bool SdlBackend::CreateWindow() {
                              size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN | full);
   if (window_ == nullptr) return false;
   SDL_SetWindowMinimumSize(window_, kScreenWidth / 4, kScreenHeight / 4);
+  SetWindowIcon(window_);
   if (source_ == nullptr) {
     // Points at the frame being shown; it has none of its own.
     static uint32_t placeholder = 0;

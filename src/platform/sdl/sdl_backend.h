@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/display_failure.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/window_mode.h"
 
@@ -30,6 +31,7 @@ class SdlBackend : public Backend {
   SdlBackend& operator=(const SdlBackend&) = delete;
 
   bool OpenDisplay() override;
+  std::string NoDisplayReason() override { return no_display_reason_; }
   void CloseDisplay() override;
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override;
 
@@ -53,6 +55,7 @@ class SdlBackend : public Backend {
 
  private:
   bool CreateWindow();
+  bool DisplayFailed(DisplayStep step); // keeps the reason; answers false
   void Redraw();
   static bool DrawsDirectly(const SDL_Surface* surface, const Letterbox& box);
   void DrawDirectly(SDL_Surface* surface, const Letterbox& box, const ScreenRect& rect);
@@ -74,6 +77,7 @@ class SdlBackend : public Backend {
   SDL_Surface* sharp_surface_ = nullptr;
 
   bool video_ready_ = false;
+  std::string no_display_reason_;
   bool shown_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Surface* source_ = nullptr; // converted_ as a surface, for windows not drawn directly
