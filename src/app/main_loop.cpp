@@ -455,7 +455,7 @@ void ResetProgramState() {
   picking.reset();
   text_tool.reset();
   spare.reset();
-  new_file.reset();
+  offered_file.reset();
   undo_history.reset();
 }
 

@@ -428,7 +428,7 @@ std::string SdlBackend::HostRoot() {
 std::string SdlBackend::HostCurrentDir() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return HostRoot(); // the directory is gone
+    if (errno != ERANGE) return {}; // the directory is gone
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
