@@ -54,8 +54,7 @@ void OfferFirstSave(const fs::path& path, bool icon_file, bool dir_named) {
   const fs::path written = host_dir / (safe ? host_name : fs::path(dos_name));
   offered_file = {directory.CurrentDir, dos_name, written.string()};
   if (!dir_named) {
-    std::fprintf(stderr,
-                 "kelta: %s has no DOS path; Save offers %s in %s and writes it to %s\n",
+    std::fprintf(stderr, "kelta: %s has no DOS path; Save offers %s in %s and writes it to %s\n",
                  host_dir.c_str(), dos_name.c_str(), directory.CurrentDir.c_str(),
                  offered_file.host_path.c_str());
   }
