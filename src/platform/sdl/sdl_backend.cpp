@@ -450,9 +450,8 @@ std::optional<std::string> SdlBackend::GetEnv(std::string_view name) {
 }
 
 void SdlBackend::WriteText(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
   std::fflush(stdout);
+  WriteEvenInBackground(STDOUT_FILENO, std::string(line) + "\n");
 }
 
 void SdlBackend::RunProgram(const std::string& host_path) {
