@@ -28,10 +28,6 @@ std::string DosDirOf(const fs::path& host_dir) {
   return dos_dir;
 }
 
-} // namespace
-
-namespace {
-
 bool HasIcoExtension(const fs::path& name) {
   std::string ext = name.extension().string();
   for (char& c : ext)

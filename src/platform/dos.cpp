@@ -173,9 +173,8 @@ enum class DirProblem : uint8_t {
 struct NamedDir {
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
-  size_t length = 2;   // "C:"
-  bool inside = false; // the directory lies under the root
-  bool whole = false;  // every component was named
+  size_t length = 2;  // "C:"
+  bool whole = false; // every component was named
   DirProblem problem = DirProblem::None;
   std::string unlistable; // the folder that could not be read
 
@@ -198,7 +197,6 @@ NamedDir NameHostDir(const std::string& host_dir) {
   out.problem = DirProblem::Outside;
   const fs::path relative = fs::path(*dir).lexically_relative(*root);
   if (relative.empty() || *relative.begin() == "..") return out;
-  out.inside = true;
   out.problem = DirProblem::None;
   for (const auto& part : relative) {
     const std::string name = part.string();
