@@ -528,7 +528,15 @@ DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
   if (dos.result != 0) return kNoHandle;
   Resolved resolved;
   int error = Resolve(dos_path, resolved);
-  if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
+  if (error == 0 && !resolved.missing.empty()) {
+    // DOS cut a long name short to open it too: ABCDEFGHIJ.ICON opens ABCDEFGH.ICO.
+    const std::string stored = StoredDosName(resolved.missing);
+    if (!stored.empty() && stored != resolved.missing) {
+      const std::string_view dir = dos_path.substr(0, dos_path.size() - resolved.missing.size());
+      error = Resolve(std::string(dir) + stored, resolved);
+    }
+    if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
+  }
   if (error == 0 && (resolved.attr & kAttrDirectory)) error = kDosAccessDenied;
   if (error != 0) {
     Fail(error);

@@ -491,9 +491,16 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   EXPECT_EQ(Get(target), "new");
   EXPECT_EQ(Listing(root_), std::set<std::string>{"fish.ico"});
 
-  // A new name is created as typed.
+  // A new name is created as typed, each field cut to 8 and 3 as DOS stored it, and opens
+  // again by the same long name; a name with two dots DOS refused.
   EXPECT_EQ(WriteDos("C:\\New.Ico", "n"), 0);
   EXPECT_EQ(Get(root_ / "New.Ico"), "n");
+  EXPECT_EQ(WriteDos("C:\\Abcdefghij.Icon", "l"), 0);
+  EXPECT_EQ(Get(root_ / "Abcdefgh.Ico"), "l");
+  EXPECT_EQ(ReadDos("C:\\ABCDEFGHIJKL.ICOX"), "l");
+  for (const char* refused : {"C:\\A.B.C", "C:\\A..ICO", "C:\\.ICO"})
+    EXPECT_EQ(WriteDos(refused, "x"), kDosPathNotFound) << refused;
+  EXPECT_EQ(Listing(root_), (std::set<std::string>{"fish.ico", "New.Ico", "Abcdefgh.Ico"}));
 }
 
 // A save killed in the middle of its write (here by the file-size limit's signal, which ends
