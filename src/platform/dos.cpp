@@ -333,6 +333,32 @@ int Resolve(std::string_view dos_path, Resolved& out) {
   return 0;
 }
 
+// The name DOS stores for a name given to create: each field cut to its 8 and 3 characters,
+// a dot with nothing after it dropped ("ABCDEFGHIJ.ICON" is ABCDEFGH.ICO, "A." is A). Empty
+// for a name DOS refused: no base, a second dot, a character DOS forbids. Case is kept: the
+// host name keeps the case it was typed in and lists upper-cased.
+std::string StoredDosName(std::string_view name) {
+  if (!IsValidDosName(name)) return {};
+  const size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (ext.find('.') != std::string_view::npos) return {};
+  std::string stored(base.substr(0, 8));
+  if (!ext.empty()) stored.append(".").append(ext.substr(0, 3));
+  return stored;
+}
+
+// Resolves a DOS path whose last component, when it names nothing, is taken as DOS stored it
+// (each field cut to 8 and 3): the file DOS opened or created by a longer name.
+int ResolveAsStored(std::string_view dos_path, Resolved& out) {
+  const int error = Resolve(dos_path, out);
+  if (error != 0 || out.missing.empty()) return error;
+  const std::string stored = StoredDosName(out.missing);
+  if (stored.empty() || stored == out.missing) return 0;
+  const std::string_view dir = dos_path.substr(0, dos_path.size() - out.missing.size());
+  return Resolve(std::string(dir) + stored, out);
+}
+
 // ---- Files ----
 
 DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
@@ -415,7 +441,7 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
 
 std::string DosToHostPath(std::string_view dos_path) {
   Resolved resolved;
-  if (Resolve(dos_path, resolved) != 0) return {};
+  if (ResolveAsStored(dos_path, resolved) != 0) return {};
   return HostPathOf(resolved.parts, resolved.missing);
 }
 
@@ -429,21 +455,6 @@ int DosResult() {
 }
 
 namespace {
-
-// The name DOS stores for a name given to create: each field cut to its 8 and 3 characters,
-// a dot with nothing after it dropped ("ABCDEFGHIJ.ICON" is ABCDEFGH.ICO, "A." is A). Empty
-// for a name DOS refused: no base, a second dot, a character DOS forbids. Case is kept: the
-// host name keeps the case it was typed in and lists upper-cased.
-std::string StoredDosName(std::string_view name) {
-  if (!IsValidDosName(name)) return {};
-  const size_t dot = name.find('.');
-  std::string_view base = name.substr(0, dot);
-  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
-  if (ext.find('.') != std::string_view::npos) return {};
-  std::string stored(base.substr(0, 8));
-  if (!ext.empty()) stored.append(".").append(ext.substr(0, 3));
-  return stored;
-}
 
 // A file to be created at a host path: an existing one is written through a symbolic link to
 // the file it names and must be an ordinary file the user may write; a new one must not be
@@ -480,31 +491,25 @@ DosHandle CreateAtHost(const std::string& host_path, bool exists) {
 
 DosHandle DosCreate(std::string_view dos_path) {
   if (dos.result != 0) return kNoHandle;
-  const size_t sep = dos_path.rfind('\\');
-  size_t name_at = sep == std::string_view::npos ? 0 : sep + 1;
-  if (name_at == 0 && dos_path.size() >= 2 && dos_path[1] == ':') name_at = 2;
-  const std::string_view name = dos_path.substr(name_at);
-  // The name is stored as DOS would store it; one DOS refused would become a host name that
-  // no listing shows as typed (".ICO" a hidden file, "X Y" one listed under an alias).
-  const std::string stored = StoredDosName(name);
-  const std::string path = std::string(dos_path.substr(0, name_at)) + stored;
   Resolved resolved;
-  for (const std::string_view each : {dos_path, std::string_view(path)}) {
-    if (const int error = Resolve(each, resolved); error != 0) {
-      Fail(error);
-      return kNoHandle;
-    }
-    // DOS refused to replace a directory or a read-only file too.
-    if (resolved.missing.empty() &&
-        (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
-      Fail(kDosAccessDenied);
-      return kNoHandle;
-    }
-    if (stored.empty()) {
-      Fail(kDosPathNotFound);
-      return kNoHandle;
-    }
-    if (stored == name) break;
+  if (const int error = ResolveAsStored(dos_path, resolved); error != 0) {
+    Fail(error);
+    return kNoHandle;
+  }
+  // DOS refused to replace a directory or a read-only file too.
+  if (resolved.missing.empty() &&
+      (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  // A name DOS refused would become a host name that no listing shows as typed (".ICO" a
+  // hidden file, "X Y" one listed under an alias).
+  size_t name_at = dos_path.rfind('\\');
+  name_at = name_at == std::string_view::npos ? 0 : name_at + 1;
+  if (name_at == 0 && dos_path.size() >= 2 && dos_path[1] == ':') name_at = 2;
+  if (StoredDosName(dos_path.substr(name_at)).empty()) {
+    Fail(kDosPathNotFound);
+    return kNoHandle;
   }
   return CreateAtHost(HostPathOf(resolved.parts, resolved.missing), resolved.missing.empty());
 }
@@ -527,16 +532,8 @@ DosHandle DosCreateHostFile(const std::string& host_path) {
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
   if (dos.result != 0) return kNoHandle;
   Resolved resolved;
-  int error = Resolve(dos_path, resolved);
-  if (error == 0 && !resolved.missing.empty()) {
-    // DOS cut a long name short to open it too: ABCDEFGHIJ.ICON opens ABCDEFGH.ICO.
-    const std::string stored = StoredDosName(resolved.missing);
-    if (!stored.empty() && stored != resolved.missing) {
-      const std::string_view dir = dos_path.substr(0, dos_path.size() - resolved.missing.size());
-      error = Resolve(std::string(dir) + stored, resolved);
-    }
-    if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
-  }
+  int error = ResolveAsStored(dos_path, resolved); // ABCDEFGHIJ.ICON opens ABCDEFGH.ICO
+  if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
   if (error == 0 && (resolved.attr & kAttrDirectory)) error = kDosAccessDenied;
   if (error != 0) {
     Fail(error);

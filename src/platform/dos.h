@@ -122,7 +122,7 @@ void DosFreeMem(uint8_t*& block, uint32_t size);
 
 // Host path for a DOS path (tests and the platform only): empty when it names no drive or
 // no place (a missing directory, a bad name); a last component that matches nothing is
-// given as typed.
+// given as DOS stores it, each field cut to 8 and 3 (as typed when it is no longer).
 std::string DosToHostPath(std::string_view dos_path);
 
 // ---- 8.3 names (platform internal, open to tests) ----
