@@ -501,6 +501,11 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   for (const char* refused : {"C:\\A.B.C", "C:\\A..ICO", "C:\\.ICO"})
     EXPECT_EQ(WriteDos(refused, "x"), kDosPathNotFound) << refused;
   EXPECT_EQ(Listing(root_), (std::set<std::string>{"fish.ico", "New.Ico", "Abcdefgh.Ico"}));
+  // A long host name that is there is the file it names, cut short or not.
+  Put(root_ / "Abcdefghij.Icon", "long");
+  EXPECT_EQ(WriteDos("C:\\Abcdefghij.Icon", "L"), 0);
+  EXPECT_EQ(Get(root_ / "Abcdefghij.Icon"), "L");
+  EXPECT_EQ(Get(root_ / "Abcdefgh.Ico"), "l");
 }
 
 // A save killed in the middle of its write (here by the file-size limit's signal, which ends
