@@ -2,10 +2,12 @@
 // machine, its files and its shell. The command line's conversions run without a window.
 #include "app/command_line.h"
 #include "app/main_loop.h"
+#include "platform/dos_shell.h"
 #include "platform/host.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
+  kelta::OpenMissingStandardFds();
   kelta::CommandLine line;
   if (const auto code = kelta::RunCommandLine(argc, argv, line)) return *code;
   kelta::WindowOptions window;

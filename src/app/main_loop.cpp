@@ -341,6 +341,8 @@ After Pass() {
   }
 
   input.ScanCode = ReadRawKey();
+  // A request to close that a tool or dialog took as its own Esc quits once back here.
+  if (CloseRequested()) input.ScanCode = scan::Esc;
   if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
 
   if (canvas.PointerOnCanvas && m.buttons != 0) PaintUnderPointer();
@@ -359,11 +361,15 @@ After Pass() {
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
     DrawCursorMark(cursor.column, cursor.row, false);
   }
-  // Quit asks first when the icon was changed; Cancel keeps the editor running.
-  if (input.ScanCode == scan::Esc && icon.IconModified &&
-      SaveChangesPrompt() == PromptAnswerKind::Cancel) {
-    DrawRaised(QuitButton());
-    input.ScanCode = kNoCommand;
+  // Quit asks first when the icon was changed; Cancel keeps the editor running. A request to
+  // close while the question is shown changes nothing.
+  if (input.ScanCode == scan::Esc && icon.IconModified) {
+    HoldCloseRequests();
+    if (SaveChangesPrompt() == PromptAnswerKind::Cancel) {
+      AnswerCloseRequest();
+      DrawRaised(QuitButton());
+      input.ScanCode = kNoCommand;
+    }
   }
   // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.
   if (buttons == 0 && (canvas.ShiftFlags & kShiftKeys) == 0) CloseUndoStep();
@@ -459,7 +465,7 @@ void ResetProgramState() {
   picking.reset();
   text_tool.reset();
   spare.reset();
-  new_file.reset();
+  offered_file.reset();
   undo_history.reset();
 }
 

@@ -1,6 +1,7 @@
 // Opening the file named on the command line.
 #include "app/start_file.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <vector>
 
@@ -27,25 +28,52 @@ std::string DosDirOf(const fs::path& host_dir) {
   return dos_dir;
 }
 
+bool HasIcoExtension(const fs::path& name) {
+  std::string ext = name.extension().string();
+  for (char& c : ext)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ext == ".ICO";
+}
+
+// What the first Save offers: the file's own name in the directory the selector starts in
+// (a picture that is no icon file, say a PNG, is offered as an .ico beside it, so that Enter
+// never writes an icon over it). A host name DOS cannot carry (a colon, a backslash) is
+// written by its DOS name. When the file's folder has no DOS path the selector starts
+// elsewhere, and stderr says that the offered name still writes the file where it is.
+void OfferFirstSave(const fs::path& path, bool icon_file, bool dir_named) {
+  const fs::path host_dir = path.parent_path();
+  fs::path host_name = path.filename();
+  if (!icon_file && !HasIcoExtension(host_name)) host_name.replace_extension(".ico");
+  const std::string dos_name = DosNameInHostDir(host_dir.string(), host_name.string());
+  if (dos_name.empty()) return;
+  const bool safe = IsSafeDosComponent(host_name.string(), false);
+  const fs::path written = host_dir / (safe ? host_name : fs::path(dos_name));
+  offered_file = {directory.CurrentDir, dos_name, written.string()};
+  if (!dir_named) {
+    std::fprintf(stderr, "kelta: %s has no DOS path; Save offers %s in %s and writes it to %s\n",
+                 host_dir.c_str(), dos_name.c_str(), directory.CurrentDir.c_str(),
+                 offered_file.host_path.c_str());
+  }
+}
+
 } // namespace
 
 StartFileKind ReadStartFile(const std::string& file) {
   if (file.empty()) return StartFileKind::None;
   fs::path path(file);
   if (path.is_relative()) path = fs::path(Host().HostCurrentDir()) / path;
-  path = path.lexically_normal();
+  // The file the kernel opens: links and ".." resolved as it resolves them (link/../x.ico is
+  // x.ico beside the folder the link names, not beside the link).
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(path, ec);
+  path = ec ? path.lexically_normal() : resolved;
   const fs::path host_dir = path.parent_path();
   const std::string dos_dir = DosDirOf(host_dir);
   if (!dos_dir.empty()) directory.CurrentDir = dos_dir;
 
-  std::error_code ec;
   const bool missing = !fs::exists(fs::symlink_status(path, ec));
-  if (missing && !dos_dir.empty() && fs::is_directory(host_dir, ec)) {
-    const std::string host_name = path.filename().string();
-    const std::string dos_name = DosNameInHostDir(host_dir.string(), host_name);
-    // A host name DOS cannot carry (a colon, a backslash) is written by its DOS name.
-    const bool safe = IsSafeDosComponent(host_name, false);
-    if (!dos_name.empty()) new_file = {dos_dir, dos_name, safe ? host_name : dos_name};
+  if (missing && fs::is_directory(host_dir, ec)) {
+    OfferFirstSave(path, true, !dos_dir.empty());
     return StartFileKind::Missing;
   }
 
@@ -61,6 +89,7 @@ StartFileKind ReadStartFile(const std::string& file) {
     for (int column = 0; column < kIconSide; ++column)
       GridCell(column + 1, row + 1) = PixelAt(pixels, column, row);
   }
+  OfferFirstSave(path, !converted, !dos_dir.empty());
   return converted ? StartFileKind::Converted : StartFileKind::Loaded;
 }
 

@@ -1,7 +1,8 @@
 // The file named on the command line (kelta FILE): the file selector starts in its directory
 // and the editor with its picture. A file in Kelta's own layout is read as Load Icon reads
 // it; any other icon or PNG is converted and counts as changed, so nothing replaces the
-// original but an explicit Save; a name that does not exist yet is offered by the first Save.
+// original but an explicit Save. The first Save offers the file's own name (a name that does
+// not exist yet too) and writes that very file.
 #pragma once
 
 #include <cstdint>

@@ -15,7 +15,7 @@
 
 namespace kelta {
 
-NewFile new_file = {};
+OfferedFile offered_file = {};
 
 namespace {
 
@@ -76,17 +76,15 @@ void FileErrorBox(std::string_view message, std::string_view first_line = {}) {
   WaitForFreshPress();
 }
 
-// The offered name of a new file stands for the host name it was given.
+// The offered name stands for the file named on the command line.
 bool OfferedNameChosen() {
-  return !new_file.dos_name.empty() && directory.CurrentDir == new_file.dos_dir &&
-         selector.ChosenName == new_file.dos_name;
+  return !offered_file.dos_name.empty() && directory.CurrentDir == offered_file.dos_dir &&
+         selector.ChosenName == offered_file.dos_name;
 }
 
-bool WriteChosenFile() {
+bool WriteChosenFile(bool offered) {
   DosResetResult();
-  const bool offered = OfferedNameChosen();
-  DosHandle file = offered ? DosCreate(directory.CurrentDir + "\\" + new_file.host_name, true)
-                           : DosCreate(ChosenPath());
+  DosHandle file = offered ? DosCreateHostFile(offered_file.host_path) : DosCreate(ChosenPath());
   if (file == kNoHandle) return false;
   WriteIconFile(file);
   DosClose(file); // replaces the old file only when every write succeeded
@@ -148,14 +146,15 @@ bool SaveIcon() {
   selector.Mode = SelectorModeKind::Save;
   SetLineStyle(SolidLn, 0, NormWidth);
   EraseCursorMark();
-  if (directory.CurrentDir == new_file.dos_dir) selector.OfferedName = new_file.dos_name;
+  if (directory.CurrentDir == offered_file.dos_dir) selector.OfferedName = offered_file.dos_name;
   FileSelector();
   bool written = false;
   if (selector.FileChosen) {
-    written = WriteChosenFile();
+    const bool offered = OfferedNameChosen();
+    written = WriteChosenFile(offered);
     if (written) {
       icon.IconModified = false;
-      new_file.reset();
+      if (!offered) offered_file.reset();
     } else {
       SaveErrorBox();
       RedrawCells(1, 15, 32, 18); // the cells under the box
@@ -170,7 +169,7 @@ void LoadIcon() {
   EraseCursorMark();
   FileSelector();
   if (selector.FileChosen) {
-    new_file.reset();
+    offered_file.reset();
     if (ReadIconFile(ChosenPath())) {
       RedrawCells(1, 1, 32, 32);
     } else {

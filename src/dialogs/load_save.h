@@ -16,17 +16,17 @@ constexpr std::string_view kLoadErrorText =
 constexpr std::string_view kSaveErrorText = "The icon was not saved: disk error or bad path.";
 constexpr std::string_view kPressAnyKeyText = "Press any key or mouse button.";
 
-// A file named on the command line that does not exist yet: Save offers its DOS name while
-// CurrentDir is its directory, and a save under that name there creates the file by the host
-// name it was given (kelta new.ico makes new.ico, not NEW.ICO). Gone once a file is written
-// or loaded.
-struct NewFile {
+// The file named on the command line: Save offers its DOS name while CurrentDir is the
+// directory the selector started in, and a save under that name there writes that very file
+// by its host path (kelta new.ico makes new.ico, not NEW.ICO; a file in a folder too deep for
+// a DOS path is written back where it is). Gone once a file is loaded or saved by another name.
+struct OfferedFile {
   std::string dos_dir;
   std::string dos_name;
-  std::string host_name;
+  std::string host_path;
   void reset() { *this = {}; }
 };
-extern NewFile new_file;
+extern OfferedFile offered_file;
 
 // CurrentDir, a backslash and ChosenName: C: and FISH.ICO give C:\FISH.ICO.
 std::string ChosenPath();

@@ -90,7 +90,7 @@ class Backend {
 
   // Host services for the DOS layer.
   virtual std::string HostRoot() = 0;       // host directory shown as drive C:
-  virtual std::string HostCurrentDir() = 0; // absolute host path
+  virtual std::string HostCurrentDir() = 0; // absolute host path; empty when it is gone
   virtual std::string OwnExecutable() = 0;  // host path of the running program
   virtual std::optional<std::string> GetEnv(std::string_view name) = 0;
   virtual void WriteText(std::string_view line) = 0;         // one line on the text screen

@@ -51,6 +51,7 @@ static struct Keyboard {
   DirtyFlag port_dirty;
   DirtyFlag shift_dirty;
   uint32_t polls = 0;
+  bool close_pending = false; // a request to close not yet answered
   void reset() { *this = {}; }
 } keyboard = {};
 
@@ -305,6 +306,23 @@ uint64_t MicrosUntilClockTick() {
   if (TicksAt(us) != last_tick_read) return 0;
   const uint64_t next = std::min(TickStartUs(TicksAt(us) + 1), kDayUs); // midnight starts at 0
   return next > us ? next - us : 1;
+}
+
+// ---- Requests to close ----
+
+bool CloseRequested() {
+  return keyboard.close_pending;
+}
+void HoldCloseRequests() {
+  keyboard.close_pending = true;
+}
+void AnswerCloseRequest() {
+  keyboard.close_pending = false;
+}
+bool TakeCloseRequest() {
+  if (keyboard.close_pending) return false;
+  keyboard.close_pending = true;
+  return true;
 }
 
 // ---- Host events ----

@@ -33,6 +33,18 @@ uint16_t BiosReadKey(); // waits for an entry: character in the low byte, scan c
 void BiosFlushKeyboard();
 constexpr int kTypeAheadSize = 15;
 
+// ---- Requests to close ----
+// A request to close the program (the window's close button, SIGTERM, a closed terminal)
+// reaches it as a press of Esc, its own way out, and then stays pending until the program
+// has answered it: the tool or dialog that Esc ends ends, and the main loop then asks to
+// quit. A request that comes while one is pending, or while the quit question is shown,
+// changes nothing: one request to close is one request to quit.
+bool CloseRequested();
+void HoldCloseRequests();  // the quit question is being asked
+void AnswerCloseRequest(); // it was answered with Cancel: the next request counts again
+// Takes a request from the host: false when one is pending already (platform internal).
+bool TakeCloseRequest();
+
 // ---- Console ----
 bool KeyPressed();
 uint8_t ReadKey(); // an extended key gives 0, then its scan code on the next call

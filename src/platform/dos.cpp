@@ -160,23 +160,23 @@ std::string HostPathOf(const std::vector<std::string>& parts, std::string_view e
   return path.string();
 }
 
-// A host directory entry by its exact host name.
-std::optional<DosDirEntry> EntryNamed(const std::string& host_dir, const std::string& host_name) {
-  const auto entries = DosListHostDir(host_dir);
-  if (!entries) return std::nullopt;
-  for (const auto& entry : *entries)
-    if (entry.host_name == host_name) return entry;
-  return std::nullopt;
-}
+// Why a host directory has no DOS path.
+enum class DirProblem : uint8_t {
+  None,
+  Outside,    // not under drive C:
+  Gone,       // no such directory (deleted while we stood in it)
+  Unlistable, // a folder on the way cannot be read, so its entries have no 8.3 names
+};
 
 // A host directory as host names below the root with their 8.3 names: as many of its
 // components as can be named (each a directory DOS shows). The length is that of the DOS path.
 struct NamedDir {
   std::vector<std::string> host_parts;
   std::vector<std::string> dos_parts;
-  size_t length = 2;   // "C:"
-  bool inside = false; // the directory lies under the root
-  bool whole = false;  // every component was named
+  size_t length = 2;  // "C:"
+  bool whole = false; // every component was named
+  DirProblem problem = DirProblem::None;
+  std::string unlistable; // the folder that could not be read
 
   void PopBack() {
     length -= 1 + dos_parts.back().size();
@@ -188,17 +188,31 @@ struct NamedDir {
 NamedDir NameHostDir(const std::string& host_dir) {
   NamedDir out;
   const std::optional<std::string> root = host_files->Canonical(Host().HostRoot());
-  if (!root || host_dir.empty()) return out;
+  out.problem = DirProblem::Outside;
+  if (!root) return out;
+  out.problem = DirProblem::Gone;
+  if (host_dir.empty()) return out;
   const std::optional<std::string> dir = host_files->Canonical(host_dir);
   if (!dir) return out;
+  out.problem = DirProblem::Outside;
   const fs::path relative = fs::path(*dir).lexically_relative(*root);
   if (relative.empty() || *relative.begin() == "..") return out;
-  out.inside = true;
+  out.problem = DirProblem::None;
   for (const auto& part : relative) {
     const std::string name = part.string();
     if (name == ".") continue;
-    const auto entry = EntryNamed(HostPathOf(out.host_parts), name);
-    if (!entry || !(entry->attr & kAttrDirectory)) return out;
+    const std::string parent = HostPathOf(out.host_parts);
+    const auto entries = DosListHostDir(parent);
+    const DosDirEntry* entry = nullptr;
+    if (entries) {
+      for (const auto& candidate : *entries)
+        if (candidate.host_name == name) entry = &candidate;
+    }
+    if (entry == nullptr || !(entry->attr & kAttrDirectory)) {
+      out.problem = DirProblem::Unlistable;
+      out.unlistable = parent;
+      return out;
+    }
     out.host_parts.push_back(name);
     out.dos_parts.push_back(entry->name);
     out.length += 1 + entry->name.size();
@@ -214,25 +228,46 @@ std::string DosFormOf(const std::vector<std::string>& dos_parts) {
   return dos_parts.empty() ? "C:\\" : path;
 }
 
-// The DOS current directory: the host's, when it can be named within 255 characters. Else
-// the nearest of its ancestors below the root that can, else the home directory, else the
-// root; the first time, stderr says which, since a save as root would go to the host's root.
+// Why the working directory is not the DOS current directory, for stderr; empty when that
+// needs no word (it lies outside drive C:, as in tests).
+std::string WhyNotCurrentDir(const NamedDir& cwd) {
+  switch (cwd.problem) {
+  case DirProblem::Gone:
+    return "the working directory no longer exists";
+  case DirProblem::Unlistable:
+    return "the folder " + cwd.unlistable +
+           " cannot be listed, so the working directory has no DOS path";
+  case DirProblem::None:
+    return "the working directory does not fit a DOS path of 255 characters";
+  case DirProblem::Outside:
+    break;
+  }
+  return {};
+}
+
+// The DOS current directory: the host's, when it can be named within 255 characters. Else,
+// when it is too long, the nearest of its ancestors below the root that fits; when it is
+// gone or lies below a folder that cannot be listed (whose entries DOS cannot show), the home
+// directory; else the root. The first time, stderr says which and why, since a save as root
+// would go to the host's root.
 void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
   NamedDir cwd = NameHostDir(Host().HostCurrentDir());
   if (!cwd.whole || cwd.length > kMaxDosPath) {
-    while (!cwd.dos_parts.empty() && cwd.length > kMaxDosPath)
-      cwd.PopBack();
-    const bool inside = cwd.inside;
+    const std::string why = WhyNotCurrentDir(cwd);
+    if (cwd.problem == DirProblem::None) {
+      while (!cwd.dos_parts.empty() && cwd.length > kMaxDosPath)
+        cwd.PopBack();
+    } else {
+      cwd = NamedDir{};
+    }
     if (cwd.dos_parts.empty()) {
       const std::optional<std::string> home = Host().GetEnv("HOME");
       NamedDir named_home = NameHostDir(home.value_or(std::string()));
       cwd = named_home.whole && named_home.length <= kMaxDosPath ? named_home : NamedDir{};
     }
-    if (inside && !dos.start_dir_told) {
+    if (!why.empty() && !dos.start_dir_told) {
       dos.start_dir_told = true;
-      std::fprintf(stderr,
-                   "kelta: the working directory does not fit a DOS path of 255 characters; "
-                   "starting in %s (%s)\n",
+      std::fprintf(stderr, "kelta: %s; starting in %s (%s)\n", why.c_str(),
                    DosFormOf(cwd.dos_parts).c_str(), HostPathOf(cwd.host_parts).c_str());
     }
   }
@@ -296,6 +331,32 @@ int Resolve(std::string_view dos_path, Resolved& out) {
     out.attr = (*entries)[static_cast<size_t>(found)].attr;
   }
   return 0;
+}
+
+// The name DOS stores for a name given to create: each field cut to its 8 and 3 characters,
+// a dot with nothing after it dropped ("ABCDEFGHIJ.ICON" is ABCDEFGH.ICO, "A." is A). Empty
+// for a name DOS refused: no base, a second dot, a character DOS forbids. Case is kept: the
+// host name keeps the case it was typed in and lists upper-cased.
+std::string StoredDosName(std::string_view name) {
+  if (!IsValidDosName(name)) return {};
+  const size_t dot = name.find('.');
+  std::string_view base = name.substr(0, dot);
+  std::string_view ext = dot == std::string_view::npos ? "" : name.substr(dot + 1);
+  if (ext.find('.') != std::string_view::npos) return {};
+  std::string stored(base.substr(0, 8));
+  if (!ext.empty()) stored.append(".").append(ext.substr(0, 3));
+  return stored;
+}
+
+// Resolves a DOS path whose last component, when it names nothing, is taken as DOS stored it
+// (each field cut to 8 and 3): the file DOS opened or created by a longer name.
+int ResolveAsStored(std::string_view dos_path, Resolved& out) {
+  const int error = Resolve(dos_path, out);
+  if (error != 0 || out.missing.empty()) return error;
+  const std::string stored = StoredDosName(out.missing);
+  if (stored.empty() || stored == out.missing) return 0;
+  const std::string_view dir = dos_path.substr(0, dos_path.size() - out.missing.size());
+  return Resolve(std::string(dir) + stored, out);
 }
 
 // ---- Files ----
@@ -380,7 +441,7 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
 
 std::string DosToHostPath(std::string_view dos_path) {
   Resolved resolved;
-  if (Resolve(dos_path, resolved) != 0) return {};
+  if (ResolveAsStored(dos_path, resolved) != 0) return {};
   return HostPathOf(resolved.parts, resolved.missing);
 }
 
@@ -393,40 +454,25 @@ int DosResult() {
   return dos.result;
 }
 
-DosHandle DosCreate(std::string_view dos_path, bool host_named) {
-  if (dos.result != 0) return kNoHandle;
-  Resolved resolved;
-  if (const int error = Resolve(dos_path, resolved); error != 0) {
-    Fail(error);
-    return kNoHandle;
-  }
-  // DOS refused to replace a read-only file too.
-  if (resolved.missing.empty() &&
-      (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
-    Fail(kDosAccessDenied);
-    return kNoHandle;
-  }
-  // A name DOS refused would become a host name that no listing shows as typed (".ICO" a
-  // hidden file, "X Y" one listed under an alias).
-  std::string_view name = dos_path.substr(dos_path.rfind('\\') + 1);
-  if (name.size() >= 2 && name[1] == ':') name.remove_prefix(2);
-  if (!host_named && !IsValidDosName(name)) {
-    Fail(kDosPathNotFound);
-    return kNoHandle;
-  }
+namespace {
+
+// A file to be created at a host path: an existing one is written through a symbolic link to
+// the file it names and must be an ordinary file the user may write; a new one must not be
+// hidden from DOS by something else of that name. Then the directory must be writable.
+DosHandle CreateAtHost(const std::string& host_path, bool exists) {
   OpenFile file;
   file.writing = true;
-  if (resolved.missing.empty()) {
-    // Write through a symbolic link to the file it names.
+  if (exists) {
     std::error_code ec;
-    file.target = fs::canonical(HostPathOf(resolved.parts), ec).string();
-    if (ec || stat(file.target.c_str(), &file.old_stat) != 0) {
+    file.target = fs::canonical(host_path, ec).string();
+    if (ec || stat(file.target.c_str(), &file.old_stat) != 0 || !S_ISREG(file.old_stat.st_mode) ||
+        access(file.target.c_str(), W_OK) != 0 || (file.old_stat.st_mode & 0222) == 0) {
       Fail(kDosAccessDenied);
       return kNoHandle;
     }
     file.existed = true;
   } else {
-    file.target = HostPathOf(resolved.parts, resolved.missing);
+    file.target = host_path;
     // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
     struct stat st = {};
     if (lstat(file.target.c_str(), &st) == 0) {
@@ -441,10 +487,52 @@ DosHandle DosCreate(std::string_view dos_path, bool host_named) {
   return AddFile(std::move(file));
 }
 
+} // namespace
+
+DosHandle DosCreate(std::string_view dos_path) {
+  if (dos.result != 0) return kNoHandle;
+  Resolved resolved;
+  if (const int error = ResolveAsStored(dos_path, resolved); error != 0) {
+    Fail(error);
+    return kNoHandle;
+  }
+  // DOS refused to replace a directory or a read-only file too.
+  if (resolved.missing.empty() &&
+      (resolved.parts.empty() || (resolved.attr & (kAttrDirectory | kAttrReadOnly)))) {
+    Fail(kDosAccessDenied);
+    return kNoHandle;
+  }
+  // A name DOS refused would become a host name that no listing shows as typed (".ICO" a
+  // hidden file, "X Y" one listed under an alias).
+  size_t name_at = dos_path.rfind('\\');
+  name_at = name_at == std::string_view::npos ? 0 : name_at + 1;
+  if (name_at == 0 && dos_path.size() >= 2 && dos_path[1] == ':') name_at = 2;
+  if (StoredDosName(dos_path.substr(name_at)).empty()) {
+    Fail(kDosPathNotFound);
+    return kNoHandle;
+  }
+  return CreateAtHost(HostPathOf(resolved.parts, resolved.missing), resolved.missing.empty());
+}
+
+DosHandle DosCreateHostFile(const std::string& host_path) {
+  if (dos.result != 0) return kNoHandle;
+  struct stat st = {};
+  const bool exists = stat(host_path.c_str(), &st) == 0;
+  if (!exists && lstat(host_path.c_str(), &st) != 0) {
+    // Nothing there: the folder it would be made in must be one.
+    struct stat dir = {};
+    if (stat(fs::path(host_path).parent_path().c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+      Fail(kDosPathNotFound);
+      return kNoHandle;
+    }
+  }
+  return CreateAtHost(host_path, exists);
+}
+
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
   if (dos.result != 0) return kNoHandle;
   Resolved resolved;
-  int error = Resolve(dos_path, resolved);
+  int error = ResolveAsStored(dos_path, resolved); // ABCDEFGHIJ.ICON opens ABCDEFGH.ICO
   if (error == 0 && !resolved.missing.empty()) error = kDosFileNotFound;
   if (error == 0 && (resolved.attr & kAttrDirectory)) error = kDosAccessDenied;
   if (error != 0) {
@@ -551,6 +639,13 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search) 
   if (!IsSafeDosComponent(pattern, true)) return kDosNoMoreFiles;
   auto entries = DosListHostDir(search.host_dir);
   if (!entries) return kDosPathNotFound;
+  // A save killed before its rename left its temporary here: gone before the user sees it.
+  const auto is_temporary = [](const DosDirEntry& e) { return IsSaveTemporaryName(e.host_name); };
+  if (host_files == &posix_files && std::any_of(entries->begin(), entries->end(), is_temporary)) {
+    RemoveStaleTemporaries(search.host_dir);
+    entries = DosListHostDir(search.host_dir);
+    if (!entries) return kDosPathNotFound;
+  }
   if (!resolved.parts.empty()) {
     entries->insert(entries->begin(), {DosDirEntry{".", ".", kAttrDirectory},
                                        DosDirEntry{"..", "..", kAttrDirectory}});

@@ -49,9 +49,13 @@ int DosResult();
 // the file that was there; a temporary left there by a save that was killed is removed. An existing
 // file keeps its permissions, a symbolic link is written through to the file it names, and a
 // read-only file, a directory or a name in a directory that does not exist is refused (access
-// denied / path not found). A last component that is not a valid DOS name is refused too,
-// unless host_named says it is a host name given outside DOS (the command line's FILE).
-DosHandle DosCreate(std::string_view dos_path, bool host_named = false);
+// denied / path not found). The last component is stored as DOS stores it, each field cut
+// to 8 and 3 characters (ABCDEFGHIJ.ICON creates ABCDEFGH.ICO); a name DOS refused (no base,
+// two dots, a forbidden character) is refused (path not found).
+DosHandle DosCreate(std::string_view dos_path);
+// The same for a file named by its host path, outside DOS (the command line's FILE, whose
+// folder may have no DOS path): its name is kept as it is.
+DosHandle DosCreateHostFile(const std::string& host_path);
 // Opens an existing file (not a directory) for reading records of record_size bytes.
 DosHandle DosOpen(std::string_view dos_path, uint32_t record_size);
 // Opens the program's own file (the running executable) for reading records.
@@ -118,7 +122,7 @@ void DosFreeMem(uint8_t*& block, uint32_t size);
 
 // Host path for a DOS path (tests and the platform only): empty when it names no drive or
 // no place (a missing directory, a bad name); a last component that matches nothing is
-// given as typed.
+// given as DOS stores it, each field cut to 8 and 3 (as typed when it is no longer).
 std::string DosToHostPath(std::string_view dos_path);
 
 // ---- 8.3 names (platform internal, open to tests) ----

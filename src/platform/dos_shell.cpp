@@ -66,14 +66,17 @@ std::string Spawn(const std::vector<std::string>& args, const HostTerminal& term
   struct sigaction ignore = {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
+  // As system() does: Ctrl+C and Ctrl+\ on the terminal are the program's, not Kelta's.
   struct sigaction saved_int = {};
+  struct sigaction saved_quit = {};
   sigaction(SIGINT, &ignore, &saved_int);
+  sigaction(SIGQUIT, &ignore, &saved_quit);
   const pid_t child = fork();
   if (child == 0) {
     struct sigaction standard = {};
     standard.sa_handler = SIG_DFL;
     sigemptyset(&standard.sa_mask);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE})
+    for (int sig : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGTTOU, SIGTTIN, SIGTSTP, SIGPIPE})
       sigaction(sig, &standard, nullptr);
     sigset_t none;
     sigemptyset(&none);
@@ -110,6 +113,7 @@ std::string Spawn(const std::vector<std::string>& args, const HostTerminal& term
   }
   close(report[0]);
   sigaction(SIGINT, &saved_int, nullptr);
+  sigaction(SIGQUIT, &saved_quit, nullptr);
   return why;
 }
 
@@ -133,18 +137,28 @@ bool InBackground(const HostTerminal& terminal) {
   return foreground > 0 && foreground != getpgrp();
 }
 
-// Written even with the terminal's "tostop" set, which would stop a background writer.
-void SayInBackground(const HostTerminal& terminal, std::string_view text) {
+} // namespace
+
+void WriteEvenInBackground(int fd, std::string_view text) {
   sigset_t ttou;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
   sigset_t saved;
   sigprocmask(SIG_BLOCK, &ttou, &saved);
-  WriteAllTo(terminal.err, text);
+  WriteAllTo(fd, text);
   sigprocmask(SIG_SETMASK, &saved, nullptr);
 }
 
-} // namespace
+void OpenMissingStandardFds() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int null_fd = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (null_fd >= 0 && null_fd != fd) {
+      dup2(null_fd, fd);
+      close(null_fd);
+    }
+  }
+}
 
 HostTerminal ProcessTerminal() {
   HostTerminal terminal;
@@ -177,8 +191,9 @@ void RunInteractive(const std::string& program, const HostTerminal& terminal) {
   const std::string why = WhyNotRunnable(program, path);
   if (isatty(terminal.in)) {
     if (InBackground(terminal)) {
-      SayInBackground(terminal, "kelta: Quick DOS needs Kelta in the foreground of its terminal "
-                                "(bring it there with fg, then press Q again)\n");
+      WriteEvenInBackground(terminal.err,
+                            "kelta: Quick DOS needs Kelta in the foreground of its terminal "
+                            "(bring it there with fg, then press Q again)\n");
       return;
     }
     const std::string failed = why.empty() ? Spawn({path}, terminal) : why;

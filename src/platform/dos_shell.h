@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kelta {
 
@@ -16,6 +17,15 @@ struct HostTerminal {
   int err = 2;
   std::string path_env;
 };
+
+// Makes each of standard input, output and error that is closed /dev/null, before anything
+// else opens a file: a descriptor opened later would take its number, and what Kelta writes
+// to standard output would go into it (the window system's connection, say).
+void OpenMissingStandardFds();
+
+// Writes text to fd even from a background job of a terminal with "tostop" set, which would
+// stop the writer (with its window hidden, during Quick DOS) until someone brought it back.
+void WriteEvenInBackground(int fd, std::string_view text);
 
 // Kelta's own standard input, output and error, and its PATH.
 HostTerminal ProcessTerminal();
@@ -31,8 +41,8 @@ bool CanRunInteractive(const HostTerminal& terminal);
 
 // Runs program interactively and returns when it ends. Kelta in the background of a
 // job-control shell says on standard error that Quick DOS needs it in the foreground and runs
-// nothing, instead of being stopped by the terminal. Ctrl+C on the terminal is the program's,
-// not Kelta's.
+// nothing, instead of being stopped by the terminal. Ctrl+C and Ctrl+\ on the terminal are the
+// program's, not Kelta's: Kelta ignores them until it ends.
 void RunInteractive(const std::string& program, const HostTerminal& terminal);
 
 } // namespace kelta

@@ -68,8 +68,10 @@ bool Pump(bool& held_back) {
   held_back = false;
   if (link.backend == nullptr) return false;
   HostEvent event;
-  while (link.backend->PollEvent(event))
+  while (link.backend->PollEvent(event)) {
+    if (event.kind == HostEventKind::Close && !TakeCloseRequest()) continue; // one is pending
     link.pending.Push(event);
+  }
   bool applied = false;
   while (!link.pending.Empty()) {
     const HostEvent& next = link.pending.Front();

@@ -102,6 +102,12 @@ pid_t TempOwner(std::string_view name) {
   return static_cast<pid_t>(std::stol(std::string(name.substr(0, dash))));
 }
 
+} // namespace
+
+bool IsSaveTemporaryName(std::string_view name) {
+  return TempOwner(name) > 0;
+}
+
 // A save killed between making its temporary and renaming it leaves the temporary behind:
 // those whose process no longer runs are removed (a live one may be another Kelta's save).
 void RemoveStaleTemporaries(const std::string& dir) {
@@ -118,6 +124,8 @@ void RemoveStaleTemporaries(const std::string& dir) {
   }
   closedir(listing);
 }
+
+namespace {
 
 // The new content on disk, complete, owned and moded like the file it replaces, in fd.
 // Answers 0 or the errno of the step that failed.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <vector>
 
@@ -27,5 +28,11 @@ bool ReplaceHostFile(const std::string& path, std::span<const uint8_t> data, std
 // Answers 0 or the errno of the step that failed; nothing is left behind on failure.
 int CommitHostFile(const std::string& target, const struct stat* old,
                    std::span<const uint8_t> data);
+
+// A temporary a save makes beside its target (".kelta-save-PID-N"), and the removal of those
+// in a directory whose process no longer runs: a save killed before its rename leaves one.
+// Each save cleans its own directory; a listing of a directory that holds one cleans it too.
+bool IsSaveTemporaryName(std::string_view name);
+void RemoveStaleTemporaries(const std::string& dir);
 
 } // namespace kelta

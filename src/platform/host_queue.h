@@ -7,7 +7,8 @@
 // one kept, so the state it leaves is always the host's), moves merge into the latest
 // position, and typed characters stop at what the BIOS buffer holds. A person cannot press
 // faster than the devices take changes, so every one of their presses is kept.
-// Close goes ahead of everything as a press and release of Esc: the program's own way out.
+// Close goes ahead of everything as a press and release of Esc: the program's own way out
+// (the host pump lets only one through until the program has answered it).
 #pragma once
 
 #include <cstddef>

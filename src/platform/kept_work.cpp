@@ -91,10 +91,28 @@ std::optional<std::string> HostVariable(const char* name) {
   return Host().GetEnv(name);
 }
 
-std::string HostKeptWorkDir() {
-  const std::optional<std::string> state = HostVariable("XDG_STATE_HOME");
-  const std::optional<std::string> home = HostVariable("HOME");
-  return KeptWorkDir(state ? state->c_str() : nullptr, home ? home->c_str() : nullptr);
+const char* OrNull(const std::optional<std::string>& value) {
+  return value ? value->c_str() : nullptr;
+}
+
+std::vector<std::string> HostKeptWorkDirs() {
+  return KeptWorkDirs(OrNull(HostVariable("XDG_STATE_HOME")), OrNull(HostVariable("HOME")),
+                      OrNull(HostVariable("TMPDIR")));
+}
+
+// The last resort lies in a directory every user may write: it must be a real directory of
+// ours that no one else can enter, or someone could read the icon or put a link in its place.
+bool CheckPrivate(const std::string& dir, std::string& error) {
+  struct stat st = {};
+  if (lstat(dir.c_str(), &st) != 0) {
+    error = dir + ": " + ErrnoText(errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
+    error = dir + ": not a private directory of this user";
+    return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -104,15 +122,22 @@ void SetUnsavedWorkSource(UnsavedWorkSource source) {
   kept_work.kept = false;
 }
 
-std::string KeptWorkDir(const char* xdg_state_home, const char* home) {
+std::vector<std::string> KeptWorkDirs(const char* xdg_state_home, const char* home,
+                                      const char* tmpdir) {
+  std::vector<std::string> dirs;
   if (xdg_state_home != nullptr && xdg_state_home[0] == '/') {
-    return std::string(xdg_state_home) + "/kelta";
+    dirs.push_back(std::string(xdg_state_home) + "/kelta");
   }
-  if (home != nullptr && home[0] == '/') return std::string(home) + "/.local/state/kelta";
-  return {};
+  if (home != nullptr && home[0] == '/') dirs.push_back(std::string(home) + "/.local/state/kelta");
+  const std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
+  dirs.push_back(base + "/kelta-" + std::to_string(geteuid()));
+  return dirs;
 }
 
-std::string KeepUnsavedWork(const std::string& dir, std::time_t now, std::string& error) {
+namespace {
+
+std::string KeepIn(const std::string& dir, std::time_t now, bool must_be_private,
+                   std::string& error) {
   error.clear();
   std::vector<uint8_t> bytes;
   if (kept_work.kept || kept_work.source == nullptr || !kept_work.source(bytes)) return {};
@@ -121,6 +146,7 @@ std::string KeepUnsavedWork(const std::string& dir, std::time_t now, std::string
     return {};
   }
   if (!MakeDirectories(dir, error)) return {};
+  if (must_be_private && !CheckPrivate(dir, error)) return {};
   const std::string temp = dir + "/.recovered-" + std::to_string(getpid()) + ".tmp";
   unlink(temp.c_str()); // a leftover of an earlier run with this process number
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -146,32 +172,46 @@ std::string KeepUnsavedWork(const std::string& dir, std::time_t now, std::string
   return path;
 }
 
+} // namespace
+
+std::string KeepUnsavedWork(const std::string& dir, std::time_t now, std::string& error) {
+  return KeepIn(dir, now, false, error);
+}
+
 void KeepUnsavedWorkOnHostLoss() {
-  std::string error;
-  const std::string path = KeepUnsavedWork(HostKeptWorkDir(), std::time(nullptr), error);
-  if (!path.empty()) {
-    std::fprintf(stderr, "kelta: the display went away; the unsaved icon was kept in %s\n",
-                 path.c_str());
-  } else if (!error.empty()) {
+  std::string errors;
+  const std::vector<std::string> dirs = HostKeptWorkDirs();
+  for (const std::string& dir : dirs) {
+    std::string error;
+    const std::string path = KeepIn(dir, std::time(nullptr), &dir == &dirs.back(), error);
+    if (!path.empty()) {
+      std::fprintf(stderr, "kelta: the display went away; the unsaved icon was kept in %s%s\n",
+                   path.c_str(), errors.empty() ? "" : (" (not usable:" + errors + ")").c_str());
+      break;
+    }
+    if (error.empty()) break; // nothing unsaved, or kept already
+    errors += " " + error;
+  }
+  if (!errors.empty() && !kept_work.kept) {
     std::fprintf(stderr, "kelta: the display went away; the unsaved icon could not be kept (%s)\n",
-                 error.c_str());
+                 errors.c_str() + 1);
   }
   std::fflush(stderr);
 }
 
 std::vector<std::string> TakeKeptWorkNotes() {
-  const std::string dir = HostKeptWorkDir();
-  if (dir.empty()) return {};
-  // Taken by renaming first, so that two starts at once do not both report the same file.
-  const std::string notes = dir + "/" + kNotesName;
-  const std::string taken = notes + "." + std::to_string(getpid());
-  if (rename(notes.c_str(), taken.c_str()) != 0) return {};
   std::vector<std::string> paths;
-  std::ifstream in(taken);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty()) paths.push_back(line);
+  for (const std::string& dir : HostKeptWorkDirs()) {
+    // Taken by renaming first, so that two starts at once do not both report the same file.
+    const std::string notes = dir + "/" + kNotesName;
+    const std::string taken = notes + "." + std::to_string(getpid());
+    if (rename(notes.c_str(), taken.c_str()) != 0) continue;
+    std::ifstream in(taken);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty()) paths.push_back(line);
+    }
+    unlink(taken.c_str());
   }
-  unlink(taken.c_str());
   return paths;
 }
 

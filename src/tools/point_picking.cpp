@@ -113,7 +113,9 @@ void KeyboardStep(bool with_mark) {
 }
 
 bool CheckEscape() {
-  if (ReadRawKey() != scan::Esc) return false;
+  // A quick tap of Esc (or a request to close, which comes as one) may be over by now; the
+  // read of this pass's keyboard step saw it, and that reading counts too.
+  if (ReadRawKey() != scan::Esc && input.ScanCode != scan::Esc) return false;
   input.ScanCode = kEscapedCode;
   FlushKeyboard();
   DiscardKeyByte();

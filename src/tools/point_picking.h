@@ -64,7 +64,8 @@ void EndBandSettings();
 // One step of the keyboard cursor, at most one per 8 hundredths of a second.
 void KeyboardStep(bool with_mark);
 
-// True when Esc is down now; then ScanCode is kEscapedCode, CopyPut and colour 15 are set and
+// True when Esc is down now, or was when the pass's keyboard step read ScanCode; then
+// ScanCode is kEscapedCode, CopyPut and colour 15 are set and
 // the key byte is discarded, so the held Esc is not read again as Quit.
 bool CheckEscape();
 

@@ -4,6 +4,7 @@
 // --no-intro goes straight to the editor.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -230,6 +231,78 @@ TEST(StartFile, NewNameIsOfferedByTheFirstSave) {
       EXPECT_EQ(ReadHost(run.Dir() / "other.ico"), other);
     }
     EXPECT_FALSE(fs::exists(run.Dir() / "NEW.ICO"));
+  }
+}
+
+// After kelta FILE, painting, S and Enter write FILE itself, whatever sorts first beside it:
+// FILE as the kernel opens it (a link's ".." is the link target's parent), a PNG as an .ico
+// beside it, a file whose folder is too deep for a DOS path back where it is (stderr says
+// so). Nothing else in either folder changes.
+TEST(StartFile, FirstSaveWritesTheFileThatOpened) {
+  std::string deep = "deep";
+  for (int i = 0; i < 30; ++i)
+    deep += "/abcdefgh";
+  struct Case {
+    const char* name;
+    std::string given;   // relative to C:\ICONS
+    std::string file;    // the file that opens, relative to the root
+    std::string written; // what Save writes, relative to the root
+    const char* dir;     // CurrentDir as the selector starts
+    bool png;
+  };
+  for (const Case& c : {
+           Case{"beside others", "MID.ICO", "ICONS/MID.ICO", "ICONS/MID.ICO", "C:\\ICONS", false},
+           Case{"through a link", "link/../x.ico", "other/x.ico", "other/x.ico", "C:\\OTHER",
+                false},
+           Case{"a png", "pic.png", "ICONS/pic.png", "ICONS/pic.ico", "C:\\ICONS", true},
+           Case{"too deep", "../" + deep + "/fish.ico", deep + "/fish.ico", deep + "/fish.ico",
+                "C:\\ICONS", false},
+       }) {
+    SCOPED_TRACE(c.name);
+    Drive run;
+    const fs::path root = run.script.Root();
+    fs::create_directories(root / "other" / "inner");
+    fs::create_directory_symlink(root / "other" / "inner", run.Dir() / "link");
+    const Bytes other = IconFile(White);
+    for (const char* name : {"AAA.ICO", "ZZZ.ICO", "x.ico"})
+      WriteHost(run.Dir() / name, other);
+    WriteHost(root / "other" / "AAA.ICO", other);
+    IconPixels stripes{};
+    for (int r = 0; r < 32; ++r) {
+      for (int col = 0; col < 32; ++col)
+        PixelAt(stripes, col, r) = Stripes(col + 1, r + 1);
+    }
+    const Bytes original = c.png ? EncodeIconPng(stripes, 1) : IconFile(Stripes);
+    WriteHost(root / c.file, original);
+    std::map<fs::path, Bytes> before;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+      if (entry.is_regular_file()) before[entry.path()] = ReadHost(entry.path());
+
+    run.script.At(0.5).Click(CellX(5), CellY(5)).At(0.65).Move(kOffCanvasX, kOffCanvasY);
+    run.LookAt(0.8);
+    run.script.At(1.0).Key(scan::S);
+    std::string field;
+    run.script.At(1.0 + kOpen).Check([&] { field = dialog.NameField; });
+    run.script.At(1.0 + kOpen + 0.05);
+    Enter(run.script);
+    run.script.At(2.5);
+    Esc(run.script);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run.Start(c.given, 4.0), 0) << "no question: the save cleared the change";
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.seen.current_dir, c.dir);
+    EXPECT_EQ(field, DosNameInHostDir((root / c.written).parent_path().string(),
+                                      (root / c.written).filename().string()));
+    EXPECT_EQ(ReadHost(root / c.written), IconFile([](int col, int r) {
+                return col == 5 && r == 5 ? uint8_t{7} : Stripes(col, r);
+              }));
+    for (const auto& [path, bytes] : before) {
+      if (path != root / c.written) {
+        EXPECT_EQ(ReadHost(path), bytes) << path;
+      }
+    }
+    EXPECT_EQ(said.find("has no DOS path") != std::string::npos, std::string(c.name) == "too deep")
+        << said;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,10 +58,12 @@ TEST_F(SaveAndLoad, TypedFishIsWrittenByteExactAsFishIco) {
   EXPECT_EQ(directory.CurrentDir, "C:\\ICONS");
 }
 
+// The name the selector chose, and the file DOS stores it as: each field cut to 8 and 3.
 struct NameCase {
   const char* name;
   const char* typed;
-  const char* written;
+  const char* chosen;
+  const char* stored;
 };
 
 void PrintTo(const NameCase& c, std::ostream* os) {
@@ -69,22 +72,28 @@ void PrintTo(const NameCase& c, std::ostream* os) {
 
 class SavedName : public SaveAndLoad, public ::testing::WithParamInterface<NameCase> {};
 
-TEST_P(SavedName, GetsIcoOnlyWhenDotlessAndShort) {
+TEST_P(SavedName, GetsIcoOnlyWhenDotlessAndShortAndIsStoredAsDosStoresIt) {
   Save(0.5, GetParam().typed);
   script_.EndAt(3.5);
   RunKelta(script_);
-  EXPECT_EQ(selector.ChosenName, GetParam().written);
-  EXPECT_EQ(ReadHost(Dir() / GetParam().written).size(), kIconFileSize);
+  EXPECT_EQ(selector.ChosenName, GetParam().chosen);
+  std::set<std::string> listing;
+  for (const auto& entry : fs::directory_iterator(Dir()))
+    listing.insert(entry.path().filename().string());
+  EXPECT_EQ(listing, std::set<std::string>{GetParam().stored});
+  EXPECT_EQ(ReadHost(Dir() / GetParam().stored).size(), kIconFileSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SavedName,
-                         ::testing::Values(NameCase{"EightLetters", "abcdefgh", "ABCDEFGH.ICO"},
-                                           NameCase{"WithExtension", "a.b", "A.B"},
-                                           NameCase{"EndingInADot", "fish.", "FISH."},
-                                           NameCase{"NineLetters", "abcdefghi", "ABCDEFGHI"},
-                                           NameCase{"ThirteenLetters", "abcdefghijklm",
-                                                    "ABCDEFGHIJKL"}),
-                         testing::CaseName());
+INSTANTIATE_TEST_SUITE_P(
+    Names, SavedName,
+    ::testing::Values(NameCase{"EightLetters", "abcdefgh", "ABCDEFGH.ICO", "ABCDEFGH.ICO"},
+                      NameCase{"WithExtension", "a.b", "A.B", "A.B"},
+                      NameCase{"EndingInADot", "fish.", "FISH.", "FISH"},
+                      NameCase{"NineLetters", "abcdefghi", "ABCDEFGHI", "ABCDEFGH"},
+                      NameCase{"ThirteenLetters", "abcdefghijklm", "ABCDEFGHIJKL", "ABCDEFGH"},
+                      NameCase{"LongExtension", "a.icons", "A.ICONS", "A.ICO"},
+                      NameCase{"LongBoth", "abcdefghij.icon", "ABCDEFGHIJ.I", "ABCDEFGH.I"}),
+    testing::CaseName());
 
 class SaveAndLoadInRoot : public SaveAndLoad {
  protected:

@@ -61,7 +61,7 @@ TEST_F(HostileNames, ASaveGoesBackToTheDirectoryItWasLoadedFromAfterANewNeighbou
 }
 
 // Typed names DOS refused are refused with the save error box, and nothing is written; the
-// names DOS took are written as typed.
+// names DOS took are written as DOS stored them, each field cut to 8 and 3.
 struct TypedName {
   const char* name;
   const char* typed;
@@ -99,10 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedName{"Plus", "a+b", nullptr}, TypedName{"Comma", "a,b.ico", nullptr},
                       TypedName{"Bracket", "a[1].ico", nullptr},
                       TypedName{"Semicolon", "a;b", nullptr}, TypedName{"Equals", "a=b", nullptr},
-                      TypedName{"Specials", "!#$%&'()-@^_", "!#$%&'()-@^_"},
+                      TypedName{"TwoDots", "a.b.c", nullptr},
+                      TypedName{"DoubleDot", "a..ico", nullptr},
+                      TypedName{"Specials", "!#$%&'()-@^_", "!#$%&'()"},
                       TypedName{"Tilde", "x~1.ico", "X~1.ICO"},
-                      TypedName{"EndingInADot", "fish.", "FISH."},
-                      TypedName{"LongBase", "abcdefghijk", "ABCDEFGHIJK"}),
+                      TypedName{"EndingInADot", "fish.", "FISH"},
+                      TypedName{"LongBase", "abcdefghijk", "ABCDEFGH"}),
     testing::CaseName());
 
 // 30 levels of ABCDEFGH make a DOS path of 272 characters; 28 of them fit in 255.

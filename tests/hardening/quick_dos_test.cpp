@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -161,8 +163,36 @@ TEST_F(HostShell, AFailureIsToldAndWaitsForEnter) {
   EXPECT_EQ(Mark(), "");
 }
 
+// Ctrl+C and Ctrl+\ on the terminal go to its whole foreground group, Kelta with the program
+// it runs: the program's to take (here it ends by them), never Kelta's, whatever the program
+// does with them. Kelta's own handling is back afterwards.
+TEST_F(HostShell, InterruptAndQuitKeysAreTheProgramsNotKeltas) {
+  for (const char* signal_name : {"INT", "QUIT"}) {
+    SCOPED_TRACE(signal_name);
+    MakeFile("keys", std::string("#!/bin/sh\nkill -") + signal_name + " 0\nsleep 1\n", 0755);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      setpgid(0, 0); // the terminal's foreground group: this test stays out of it
+      rlimit none = {0, 0};
+      setrlimit(RLIMIT_CORE, &none);
+      signal(SIGQUIT, SIG_DFL);
+      signal(SIGINT, SIG_DFL);
+      RunInteractive("keys", terminal_);
+      struct sigaction after = {};
+      sigaction(std::string(signal_name) == "INT" ? SIGINT : SIGQUIT, nullptr, &after);
+      _exit(after.sa_handler == SIG_DFL ? 0 : 30);
+    }
+    const int status = WaitFor(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "Kelta ended by the key's signal, or kept ignoring it: status " << status;
+  }
+}
+
 // Kelta in a background job of its terminal's session: reading the terminal would stop it
-// (SIGTTIN), so it says on stderr what to do and runs nothing.
+// (SIGTTIN), so it says on stderr what to do and runs nothing. With the terminal's "tostop"
+// set, writing to it would stop it too (SIGTTOU): the line written before Quick DOS runs
+// must not.
 TEST_F(HostShell, InTheBackgroundItSaysSoInsteadOfStopping) {
   int err[2];
   ASSERT_EQ(pipe(err), 0);
@@ -173,10 +203,15 @@ TEST_F(HostShell, InTheBackgroundItSaysSoInsteadOfStopping) {
     setsid();
     const int tty = open(slave_path_.c_str(), O_RDWR);
     if (tty < 0 || tcgetpgrp(tty) != getpgrp()) _exit(10);
+    termios modes = {};
+    tcgetattr(tty, &modes);
+    modes.c_lflag |= TOSTOP;
+    tcsetattr(tty, TCSANOW, &modes);
     const pid_t job = fork();
     if (job == 0) {
       setpgid(0, 0); // a background job
       HostTerminal terminal = {tty, tty, err[1], terminal_.path_env};
+      WriteEvenInBackground(tty, "Type EXIT to return to Kelta...\n");
       RunInteractive("fakeshell", terminal);
       _exit(0);
     }
@@ -192,6 +227,31 @@ TEST_F(HostShell, InTheBackgroundItSaysSoInsteadOfStopping) {
   close(err[0]);
   EXPECT_NE(said.find("Quick DOS needs Kelta in the foreground"), std::string::npos) << said;
   EXPECT_EQ(Mark(), "");
+}
+
+// Started with standard input, output and error closed: each becomes /dev/null, so that no
+// file opened later (the window system's connection) takes their numbers.
+TEST(StandardFds, ClosedOnesBecomeDevNull) {
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(0);
+    close(1);
+    close(2);
+    OpenMissingStandardFds();
+    const int later = open("/dev/zero", O_RDONLY);
+    struct stat null_st = {};
+    stat("/dev/null", &null_st);
+    int failures = later <= 2 ? 1 : 0;
+    for (int fd = 0; fd <= 2; ++fd) {
+      struct stat st = {};
+      if (fstat(fd, &st) != 0 || st.st_rdev != null_st.st_rdev) failures |= 2;
+    }
+    _exit(failures);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST_F(HostShell, WithNoTerminalTheShellGetsATerminalWindow) {

@@ -295,6 +295,82 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
   EXPECT_FALSE(fs::exists(root_ / "NOPE"));
 }
 
+// The real file system, but for one folder that cannot be listed (as a folder of mode 711
+// is to anyone but root).
+class UnlistableFolder final : public DosHostFiles {
+ public:
+  explicit UnlistableFolder(std::string dir) : dir_(std::move(dir)) {}
+  std::optional<std::vector<HostDirItem>> List(const std::string& dir) override {
+    if (fs::path(dir).lexically_normal() == fs::path(dir_).lexically_normal()) return std::nullopt;
+    std::error_code ec;
+    std::vector<HostDirItem> items;
+    for (const auto& entry : fs::directory_iterator(dir, ec))
+      items.push_back(
+          {entry.path().filename().string(), entry.is_directory() ? kAttrDirectory : kAttrArchive});
+    if (ec) return std::nullopt;
+    return items;
+  }
+  std::optional<std::string> Canonical(const std::string& path) override {
+    std::error_code ec;
+    const fs::path canonical = fs::canonical(path, ec);
+    if (ec) return std::nullopt;
+    return canonical.string();
+  }
+  int OpenForReading(const std::string&, int& dos_error) override {
+    dos_error = kDosAccessDenied;
+    return -1;
+  }
+  std::optional<uint64_t> SizeOf(int) override { return std::nullopt; }
+  int64_t ReadAt(int, uint8_t*, uint64_t, uint64_t) override { return -1; }
+  void Close(int) override {}
+
+ private:
+  std::string dir_;
+};
+
+// A working directory that is gone (the host then gives none), or that lies below a folder
+// that cannot be listed, has no DOS path: the start is in HOME, else the root, never the
+// folder that cannot be listed, and stderr gives the true reason.
+TEST_F(DosTest, AGoneOrUnlistableWorkingDirectoryStartsInHomeAndSaysWhy) {
+  fs::create_directories(root_ / "Home");
+  fs::create_directories(root_ / "noread" / "sub");
+  fs::create_directories(root_ / "gone");
+  fs::remove(root_ / "gone");
+  UnlistableFolder unlistable((root_ / "noread").string());
+  struct Case {
+    const char* name;
+    std::string cwd;
+    bool with_home;
+    const char* start;
+    const char* reason;
+  };
+  for (const Case& c : {
+           Case{"deleted", (root_ / "gone").string(), true, "C:\\HOME", "no longer exists"},
+           Case{"none given", "", true, "C:\\HOME", "no longer exists"},
+           Case{"deleted, no home", (root_ / "gone").string(), false, "C:\\", "no longer exists"},
+           Case{"unlistable parent", (root_ / "noread" / "sub").string(), true, "C:\\HOME",
+                "cannot be listed"},
+       }) {
+    SCOPED_TRACE(c.name);
+    UseDosHostFiles(&unlistable);
+    host_.cwd = c.cwd;
+    host_.env.clear();
+    if (c.with_home) host_.env["HOME"] = (root_ / "Home").string();
+    ::testing::internal::CaptureStderr();
+    const std::string first = DosCurrentDir();
+    const std::string again = DosCurrentDir();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(first, c.start);
+    EXPECT_EQ(again, c.start);
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_NE(said.find(std::string("starting in ") + c.start), std::string::npos) << said;
+    EXPECT_EQ(said.find("255"), std::string::npos) << said;
+    EXPECT_EQ(said.find("kelta:"), said.rfind("kelta:")) << "said once: " << said;
+  }
+  UseDosHostFiles(nullptr);
+  host_.env.clear();
+}
+
 // Entries that appear, vanish and come back while the run goes on: no name ever moves to
 // another host entry, and a path typed with a name keeps opening what it opened.
 TEST_F(DosTest, NamesOnceGivenKeepTheirHostEntryForTheRun) {
@@ -415,14 +491,27 @@ TEST_F(DosTest, CreateReplacesOnlyWhenComplete) {
   EXPECT_EQ(Get(target), "new");
   EXPECT_EQ(Listing(root_), std::set<std::string>{"fish.ico"});
 
-  // A new name is created as typed.
+  // A new name is created as typed, each field cut to 8 and 3 as DOS stored it, and opens
+  // again by the same long name; a name with two dots DOS refused.
   EXPECT_EQ(WriteDos("C:\\New.Ico", "n"), 0);
   EXPECT_EQ(Get(root_ / "New.Ico"), "n");
+  EXPECT_EQ(WriteDos("C:\\Abcdefghij.Icon", "l"), 0);
+  EXPECT_EQ(Get(root_ / "Abcdefgh.Ico"), "l");
+  EXPECT_EQ(ReadDos("C:\\ABCDEFGHIJKL.ICOX"), "l");
+  for (const char* refused : {"C:\\A.B.C", "C:\\A..ICO", "C:\\.ICO"})
+    EXPECT_EQ(WriteDos(refused, "x"), kDosPathNotFound) << refused;
+  EXPECT_EQ(Listing(root_), (std::set<std::string>{"fish.ico", "New.Ico", "Abcdefgh.Ico"}));
+  // A long host name that is there is the file it names, cut short or not.
+  Put(root_ / "Abcdefghij.Icon", "long");
+  EXPECT_EQ(WriteDos("C:\\Abcdefghij.Icon", "L"), 0);
+  EXPECT_EQ(Get(root_ / "Abcdefghij.Icon"), "L");
+  EXPECT_EQ(Get(root_ / "Abcdefgh.Ico"), "l");
 }
 
 // A save killed in the middle of its write (here by the file-size limit's signal, which ends
 // the process inside write()) leaves no temporary behind; a temporary an earlier run left
-// is removed by the next save into its directory, unless the process that made it still runs.
+// is removed by the next save into its directory, or the next listing of it, unless the
+// process that made it still runs.
 TEST_F(DosTest, AKilledSaveLeavesNothingAndStaleTemporariesAreRemoved) {
   Put(root_ / "FISH.ICO", "old");
   const pid_t child = fork();
@@ -462,6 +551,12 @@ TEST_F(DosTest, AKilledSaveLeavesNothingAndStaleTemporariesAreRemoved) {
   expected.insert({"FISH.ICO", "NEW.ICO", "SUB", live});
   EXPECT_EQ(Listing(root_), expected);
   EXPECT_TRUE(fs::exists(root_ / "SUB" / dead)); // only the directory saved into
+  // A folder the selector lists is cleaned too, though nothing is saved there; what is not
+  // ours, or whose process still runs, stays.
+  Put(root_ / "SUB" / live, "in use");
+  Put(root_ / "SUB" / ".kelta-save-x-1", "not ours");
+  EXPECT_EQ(Find("C:\\SUB\\*.*", kAttrArchive), std::vector<Found>{});
+  EXPECT_EQ(Listing(root_ / "SUB"), (std::set<std::string>{live, ".kelta-save-x-1"}));
 }
 
 TEST_F(DosTest, CreateWritesThroughLinksAndRefusesReadOnly) {

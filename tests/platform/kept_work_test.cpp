@@ -80,22 +80,27 @@ class KeptWork : public ::testing::Test {
   std::string dir_;
 };
 
-TEST(KeptWorkDir, FollowsTheBaseDirectoryRules) {
+TEST(KeptWorkDirs, FollowTheBaseDirectoryRulesThenAPrivateTemporaryOne) {
+  const std::string own = "/kelta-" + std::to_string(geteuid());
   struct Case {
     const char* state;
     const char* home;
-    std::string want;
+    const char* tmpdir;
+    std::vector<std::string> want;
   };
   const Case cases[] = {
-      {"/x/state", "/home/a", "/x/state/kelta"},
-      {nullptr, "/home/a", "/home/a/.local/state/kelta"},
-      {"", "/home/a", "/home/a/.local/state/kelta"},
-      {"relative/state", "/home/a", "/home/a/.local/state/kelta"}, // ignored, as the rules ask
-      {nullptr, nullptr, ""},
-      {nullptr, "relative", ""},
+      {"/x/state",
+       "/home/a",
+       nullptr,
+       {"/x/state/kelta", "/home/a/.local/state/kelta", "/tmp" + own}},
+      {nullptr, "/home/a", "/var/tmp", {"/home/a/.local/state/kelta", "/var/tmp" + own}},
+      {"", "/home/a", "", {"/home/a/.local/state/kelta", "/tmp" + own}},
+      {"relative/state", "/home/a", "rel", {"/home/a/.local/state/kelta", "/tmp" + own}},
+      {nullptr, nullptr, nullptr, {"/tmp" + own}},
+      {nullptr, "relative", nullptr, {"/tmp" + own}},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(KeptWorkDir(c.state, c.home), c.want)
+    EXPECT_EQ(KeptWorkDirs(c.state, c.home, c.tmpdir), c.want)
         << (c.state ? c.state : "(unset)") << ", " << (c.home ? c.home : "(unset)");
 }
 
@@ -141,6 +146,51 @@ TEST_F(KeptWork, ADirectoryThatCannotBeMadeIsReported) {
   EXPECT_NE(error.find((base_ / "state").string()), std::string::npos) << error;
   EXPECT_EQ(KeepUnsavedWork("", NoonOf24Dec2026(), error), "");
   EXPECT_FALSE(error.empty());
+}
+
+// A state directory that is a file and a HOME that cannot be written do not cost the icon:
+// it goes to a private directory under TMPDIR, stderr says where, and the next start hears of
+// it. One there already that others may enter is not used.
+TEST_F(KeptWork, UnusableStateDirectoriesFallBackToAPrivateTemporaryOne) {
+  fs::create_directories(base_ / "tmp");
+  std::ofstream(base_ / "state") << "a file where the directory should be";
+  ScriptOptions options;
+  options.env["XDG_STATE_HOME"] = (base_ / "state").string();
+  options.env["HOME"] = "/proc/none";
+  options.env["TMPDIR"] = (base_ / "tmp").string();
+  const fs::path own = base_ / "tmp" / ("kelta-" + std::to_string(geteuid()));
+  for (const bool open_to_others : {false, true}) {
+    SCOPED_TRACE(open_to_others ? "open to others" : "fresh");
+    fs::remove_all(own);
+    if (open_to_others) {
+      fs::create_directory(own);
+      fs::permissions(own, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
+    }
+    SetUnsavedWorkSource(&Unsaved);
+    ScriptBackend script(options);
+    std::string said;
+    std::vector<std::string> notes;
+    RunScripted(script, [&] {
+      ::testing::internal::CaptureStderr();
+      KeepUnsavedWorkOnHostLoss();
+      said = ::testing::internal::GetCapturedStderr();
+      notes = TakeKeptWorkNotes();
+    });
+    std::vector<std::string> kept;
+    for (const auto& entry : fs::directory_iterator(own))
+      if (entry.path().extension() == ".ICO") kept.push_back(entry.path().string());
+    if (open_to_others) {
+      EXPECT_TRUE(kept.empty());
+      EXPECT_NE(said.find("could not be kept"), std::string::npos) << said;
+      EXPECT_NE(said.find("not a private directory"), std::string::npos) << said;
+      continue;
+    }
+    ASSERT_EQ(kept.size(), 1u) << said;
+    EXPECT_EQ(Contents(kept[0]), g_unsaved);
+    EXPECT_EQ(fs::status(own).permissions() & fs::perms::all, fs::perms::owner_all);
+    EXPECT_NE(said.find("kept in " + kept[0]), std::string::npos) << said;
+    EXPECT_EQ(notes, kept);
+  }
 }
 
 } // namespace

@@ -440,7 +440,7 @@ std::string SdlBackend::HostRoot() {
 std::string SdlBackend::HostCurrentDir() {
   std::string buffer(256, '\0');
   while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-    if (errno != ERANGE) return HostRoot(); // the directory is gone
+    if (errno != ERANGE) return {}; // the directory is gone
     buffer.resize(buffer.size() * 2);
   }
   buffer.resize(std::char_traits<char>::length(buffer.c_str()));
@@ -462,9 +462,8 @@ std::optional<std::string> SdlBackend::GetEnv(std::string_view name) {
 }
 
 void SdlBackend::WriteText(std::string_view line) {
-  std::fwrite(line.data(), 1, line.size(), stdout);
-  std::fputc('\n', stdout);
   std::fflush(stdout);
+  WriteEvenInBackground(STDOUT_FILENO, std::string(line) + "\n");
 }
 
 void SdlBackend::RunProgram(const std::string& host_path) {
