@@ -266,6 +266,19 @@ void ScriptBackend::RunProgram(const std::string& host_path) {
   if (on_run_program) on_run_program(host_path);
 }
 
+std::string ScriptBackend::WriteClipboardPng(std::span<const uint8_t> png) {
+  if (!clipboard_refusal.empty()) return clipboard_refusal;
+  clipboard = {ClipboardKind::Png, std::vector<uint8_t>(png.begin(), png.end()), {}};
+  return {};
+}
+
+std::vector<std::string> ScriptBackend::TakeDroppedFiles() {
+  if (drops.empty()) return {};
+  std::vector<std::string> latest = std::move(drops.back());
+  drops.clear();
+  return latest;
+}
+
 // ---- Running and capturing ----
 
 int RunScripted(Backend& backend, const std::function<void()>& program) {

@@ -1,0 +1,172 @@
+// Pick, flips and the quarter turn, the desktop's clipboard and dropped files.
+#include "app/desktop_commands.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/start_file.h"
+#include "canvas/canvas.h"
+#include "canvas/colors.h"
+#include "canvas/palette.h"
+#include "dialogs/load_save.h"
+#include "icon/icon_transform.h"
+#include "icon/image_import.h"
+#include "icon/png_export.h"
+#include "icon/undo_history.h"
+#include "platform/host.h"
+#include "platform/host_files.h"
+#include "ui/input.h"
+
+namespace kelta {
+
+DesktopCommands desktop_commands = {};
+
+namespace {
+
+constexpr std::string_view kNothingToPaste = "There is no picture on the clipboard.";
+constexpr std::string_view kPasteFailed = "The clipboard's picture cannot be converted.";
+constexpr std::string_view kCopyFailed = "The picture could not be copied.";
+constexpr std::string_view kSeveralDropped = "Several files were dropped: the first is open.";
+
+// Whether this press of the key has yet to act; from now on it has.
+bool FirstPass(uint8_t key) {
+  if (desktop_commands.HeldKey == key) return false;
+  desktop_commands.HeldKey = key;
+  return true;
+}
+
+void RestoreCursorMark() {
+  if (!canvas.PointerOnCanvas) {
+    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
+  }
+}
+
+// A box over the canvas until a key or button is pressed; the cells under it come back.
+void Notice(std::string_view message) {
+  NoticeBox(message);
+  RedrawCells(1, 15, 32, 18);
+  RestoreCursorMark();
+  ShowMouse();
+}
+
+// The picture in the grid and both views; only the cells that change are drawn. The cursor
+// mark is drawn afresh, in the colour that contrasts with its cell's new one.
+void ShowPicture(const IconPixels& pixels) {
+  HideMouse();
+  for (int row = 0; row < kIconSide; ++row) {
+    for (int column = 0; column < kIconSide; ++column) {
+      const uint8_t value = PixelAt(pixels, column, row);
+      if (GridCell(column + 1, row + 1) == value) continue;
+      SetCell(static_cast<uint8_t>(column + 1), static_cast<uint8_t>(row + 1), value);
+    }
+  }
+  RestoreCursorMark();
+  ShowMouse();
+}
+
+void Turn(uint8_t key, IconTurn turn) {
+  if (FirstPass(key)) ShowPicture(Turned(GridPixels(), turn));
+}
+
+void Copy() {
+  const std::vector<uint8_t> png = EncodeIconPng(GridPixels(), 1);
+  if (png.empty()) return Notice(kCopyFailed);
+  const std::string refused = Host().WriteClipboardPng(png);
+  if (!refused.empty()) Notice(refused);
+}
+
+// A file the clipboard names must be an absolute host path: no name of another meaning.
+bool ReadClipboardFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::string error;
+  return !path.empty() && path.front() == '/' &&
+         ReadHostFile(path, kMaxClipboardBytes, bytes, error);
+}
+
+// As one step of its own, converted as kelta import converts.
+void Paste() {
+  ClipboardData data = Host().ReadClipboard();
+  switch (data.kind) {
+  case ClipboardKind::Nothing:
+    return Notice(kNothingToPaste);
+  case ClipboardKind::Unavailable:
+    return Notice(data.text);
+  case ClipboardKind::File:
+    if (!ReadClipboardFile(data.text, data.bytes)) return Notice(kPasteFailed);
+    break;
+  case ClipboardKind::Png:
+    break;
+  }
+  ImportResult result;
+  std::string error;
+  if (!ImportImage(data.bytes, false, result, error)) return Notice(kPasteFailed);
+  CloseUndoStep();
+  ShowPicture(result.pixels);
+  CloseUndoStep();
+}
+
+} // namespace
+
+void DesktopKeys() {
+  const uint16_t code = input.ScanCode;
+  if (code != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
+  if (desktop_commands.HeldKey != 0) {
+    input.ScanCode = kNoCommand;
+    return;
+  }
+  if ((canvas.ShiftFlags & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
+  input.ScanCode = kNoCommand;
+  FirstPass(static_cast<uint8_t>(code));
+  code == kCopyKey ? Copy() : Paste();
+}
+
+void PickColorCommand() {
+  if (!FirstPass(kPickColorKey)) return;
+  const MouseStateData& m = input.MouseState;
+  CellPos cell = canvas.CanvasCursor;
+  if (canvas.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
+  const uint8_t value = GridCell(cell.column, cell.row);
+  (canvas.AltHeld ? colors.BackColor : colors.PenColor) = value;
+  DrawPenColorBox();
+}
+
+void FlipLeftRightCommand() {
+  Turn(kFlipLeftRightKey, IconTurn::FlipLeftRight);
+}
+void FlipTopBottomCommand() {
+  Turn(kFlipTopBottomKey, IconTurn::FlipTopBottom);
+}
+void TurnClockwiseCommand() {
+  Turn(kTurnClockwiseKey, IconTurn::QuarterClockwise);
+}
+
+bool OpenDroppedFile() {
+  const std::vector<std::string> files = Host().TakeDroppedFiles();
+  if (files.empty()) return false;
+  const std::string& file = files.front();
+  IconPixels pixels{};
+  bool converted = false;
+  if (file.empty() || file.front() != '/' || !ReadPictureFile(file, pixels, converted)) {
+    LoadErrorBox();
+    RedrawCells(1, 15, 32, 18);
+    RestoreCursorMark();
+    ShowMouse();
+    return true;
+  }
+  if (icon.IconModified) {
+    if (SaveChangesPrompt() == PromptAnswerKind::Cancel) return true;
+    DiscardKeyByte(); // the N still held is New Icon to the main loop
+  }
+  EnterHostDir(std::filesystem::path(file).parent_path().string());
+  new_file.reset();
+  CloseUndoStep();
+  ShowPicture(pixels);
+  CloseUndoStep();
+  icon.IconModified = converted;
+  if (converted) ForgetUnchangedPicture();
+  if (files.size() > 1) Notice(kSeveralDropped);
+  return true;
+}
+
+} // namespace kelta
