@@ -11,6 +11,7 @@
 #include "canvas/colors.h"
 #include "canvas/palette.h"
 #include "dialogs/load_save.h"
+#include "icon/color_match.h"
 #include "icon/icon_transform.h"
 #include "icon/image_import.h"
 #include "icon/png_export.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr std::string_view kNothingToPaste = "There is no picture on the clipboard.";
 constexpr std::string_view kPasteFailed = "The clipboard's picture cannot be converted.";
-constexpr std::string_view kCopyFailed = "The picture could not be copied.";
 constexpr std::string_view kSeveralDropped = "Several files were dropped: the first is open.";
 
 // Whether this press of the key has yet to act; from now on it has.
@@ -70,10 +70,25 @@ void Turn(uint8_t key, IconTurn turn) {
   if (FirstPass(key)) ShowPicture(Turned(GridPixels(), turn));
 }
 
+// The pixels beside the PNG, for a host that makes its own: the display's colours, and any
+// value that is no colour of the 16 see-through.
+std::vector<uint8_t> RgbaOf(const IconPixels& pixels) {
+  std::vector<uint8_t> rgba;
+  rgba.reserve(pixels.size() * 4);
+  for (const uint8_t value : pixels) {
+    const uint32_t color = value < 16 ? DisplayColors()[value] : 0;
+    rgba.insert(rgba.end(),
+                {static_cast<uint8_t>(color >> 16), static_cast<uint8_t>(color >> 8),
+                 static_cast<uint8_t>(color), static_cast<uint8_t>(value < 16 ? 255 : 0)});
+  }
+  return rgba;
+}
+
+// As kelta export writes it; where no PNG can be made (the browser), the host makes one.
 void Copy() {
-  const std::vector<uint8_t> png = EncodeIconPng(GridPixels(), 1);
-  if (png.empty()) return Notice(kCopyFailed);
-  const std::string refused = Host().WriteClipboardPng(png);
+  const IconPixels pixels = GridPixels();
+  const std::vector<uint8_t> png = EncodeIconPng(pixels, 1);
+  const std::string refused = Host().WriteClipboardPicture(png, RgbaOf(pixels));
   if (!refused.empty()) Notice(refused);
 }
 
@@ -96,11 +111,20 @@ void Paste() {
     if (!ReadClipboardFile(data.text, data.bytes)) return Notice(kPasteFailed);
     break;
   case ClipboardKind::Png:
+  case ClipboardKind::Rgba:
     break;
   }
   ImportResult result;
   std::string error;
-  if (!ImportImage(data.bytes, false, result, error)) return Notice(kPasteFailed);
+  if (data.kind == ClipboardKind::Rgba) {
+    DecodedImage image;
+    if (!ImageFromRgba(data.bytes, data.width, data.height, data.palette, image, error)) {
+      return Notice(kPasteFailed);
+    }
+    result = ImportDecoded(image, false);
+  } else if (!ImportImage(data.bytes, false, result, error)) {
+    return Notice(kPasteFailed);
+  }
   CloseUndoStep();
   ShowPicture(result.pixels);
   CloseUndoStep();

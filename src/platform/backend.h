@@ -66,6 +66,7 @@ struct HostEvent {
 enum class ClipboardKind : uint8_t {
   Nothing,     // empty, or nothing in a form Kelta takes
   Png,         // bytes: an image/png
+  Rgba,        // bytes: a picture the host decoded, width x height RGBA, with its palette
   File,        // text: the host path of a file the clipboard names (text/uri-list)
   Unavailable, // no clipboard could be read: text says why, in a line for the user
 };
@@ -73,6 +74,9 @@ struct ClipboardData {
   ClipboardKind kind = ClipboardKind::Nothing;
   std::vector<uint8_t> bytes;
   std::string text;
+  int width = 0; // of Rgba
+  int height = 0;
+  std::vector<uint8_t> palette; // of an Rgba picture from a palette PNG: RGBA a colour
 };
 constexpr size_t kMaxClipboardBytes = 16u << 20; // what a read takes at most
 
@@ -114,14 +118,16 @@ class Backend {
   virtual bool HasTerminal() { return true; }
 
   // The desktop: its clipboard and the files dropped on the window. ReadClipboard waits a
-  // bounded time for the program that holds the clipboard. WriteClipboardPng makes the
-  // picture the clipboard's until another program takes it; it answers an empty string when
-  // done, else why not, in a line for the user. TakeDroppedFiles answers the host paths of
+  // bounded time for the program that holds the clipboard. WriteClipboardPicture makes the
+  // picture the clipboard's until another program takes it: as a PNG, or, where no PNG could
+  // be made, from its pixels (32 x 32 RGBA); it answers an empty string when done, else why
+  // not, in a line for the user. TakeDroppedFiles answers the host paths of
   // the latest drop not yet taken (a drop waits while the program is busy), else nothing.
   virtual ClipboardData ReadClipboard() {
     return {ClipboardKind::Unavailable, {}, "There is no clipboard here."};
   }
-  virtual std::string WriteClipboardPng(std::span<const uint8_t> /*png*/) {
+  virtual std::string WriteClipboardPicture(std::span<const uint8_t> /*png*/,
+                                            std::span<const uint8_t> /*rgba*/) {
     return "There is no clipboard here.";
   }
   virtual std::vector<std::string> TakeDroppedFiles() { return {}; }

@@ -140,6 +140,38 @@ TEST(Clipboard, CtrlCPutsThePictureAsAPngThatImportsBackToIt) {
   PixelAt(expected, 19, 19) = 15; // painted after the copy
   EXPECT_EQ(result.pixels, expected);
   EXPECT_EQ(GridCell(20, 20), 7);
+  // The same picture's pixels beside the PNG, for a host that makes its own.
+  ASSERT_EQ(script.clipboard_rgba.size(), 32u * 32u * 4u);
+  const auto rgba_at = [&](int column, int row) {
+    const size_t at = (static_cast<size_t>(row) * 32 + static_cast<size_t>(column)) * 4;
+    return std::vector<uint8_t>(script.clipboard_rgba.begin() + static_cast<std::ptrdiff_t>(at),
+                                script.clipboard_rgba.begin() +
+                                    static_cast<std::ptrdiff_t>(at + 4));
+  };
+  EXPECT_EQ(rgba_at(1, 0), (std::vector<uint8_t>{170, 0, 0, 255}));
+  EXPECT_EQ(rgba_at(5, 5), (std::vector<uint8_t>{255, 255, 255, 255}));
+}
+
+// The browser decodes the clipboard's PNG itself and hands over its pixels.
+TEST(Clipboard, CtrlVTakesAPictureTheHostDecoded) {
+  ScriptBackend script;
+  script.clipboard.kind = ClipboardKind::Rgba;
+  script.clipboard.width = 64;
+  script.clipboard.height = 64;
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const std::vector<uint8_t> blue = {0, 0, 170, 255}, clear = {0, 0, 0, 0};
+      const std::vector<uint8_t>& pixel = x < 32 ? blue : clear;
+      script.clipboard.bytes.insert(script.clipboard.bytes.end(), pixel.begin(), pixel.end());
+    }
+  }
+  CtrlKey(script, 0.5, scan::V);
+  script.EndAt(1.2);
+  RunKelta(script);
+  EXPECT_EQ(CellsOf(1).size(), 16u * 32u);
+  EXPECT_EQ(GridCell(16, 9), 1);
+  EXPECT_EQ(GridCell(17, 9), 15); // see-through becomes white
+  EXPECT_TRUE(ViewsMatchGrid());
 }
 
 TEST(Clipboard, CtrlVTakesAPngOrANamedFileAsOneChange) {

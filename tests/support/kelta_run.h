@@ -77,8 +77,9 @@ class KeltaHost final : public Backend {
   void RunProgram(const std::string& host_path) override { script_.RunProgram(host_path); }
   bool HasTerminal() override { return script_.HasTerminal(); }
   ClipboardData ReadClipboard() override { return script_.ReadClipboard(); }
-  std::string WriteClipboardPng(std::span<const uint8_t> png) override {
-    return script_.WriteClipboardPng(png);
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override {
+    return script_.WriteClipboardPicture(png, rgba);
   }
   std::vector<std::string> TakeDroppedFiles() override { return script_.TakeDroppedFiles(); }
 

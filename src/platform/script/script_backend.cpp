@@ -266,9 +266,13 @@ void ScriptBackend::RunProgram(const std::string& host_path) {
   if (on_run_program) on_run_program(host_path);
 }
 
-std::string ScriptBackend::WriteClipboardPng(std::span<const uint8_t> png) {
+std::string ScriptBackend::WriteClipboardPicture(std::span<const uint8_t> png,
+                                                 std::span<const uint8_t> rgba) {
   if (!clipboard_refusal.empty()) return clipboard_refusal;
-  clipboard = {ClipboardKind::Png, std::vector<uint8_t>(png.begin(), png.end()), {}};
+  clipboard = {};
+  clipboard.kind = ClipboardKind::Png;
+  clipboard.bytes.assign(png.begin(), png.end());
+  clipboard_rgba.assign(rgba.begin(), rgba.end());
   return {};
 }
 

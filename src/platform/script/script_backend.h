@@ -75,6 +75,7 @@ class ScriptBackend : public Backend {
   // The desktop's clipboard as the program reads and writes it (a test sets and reads it;
   // clipboard_refusal, when not empty, is what a write answers), and the drops waiting.
   ClipboardData clipboard;
+  std::vector<uint8_t> clipboard_rgba; // the pixels the last write handed over beside its PNG
   std::string clipboard_refusal;
   std::vector<std::vector<std::string>> drops; // oldest first; the program takes the latest
 
@@ -96,7 +97,8 @@ class ScriptBackend : public Backend {
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
   ClipboardData ReadClipboard() override { return clipboard; }
-  std::string WriteClipboardPng(std::span<const uint8_t> png) override;
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
   std::vector<std::string> TakeDroppedFiles() override;
 
  private:

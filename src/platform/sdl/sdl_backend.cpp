@@ -484,7 +484,9 @@ ClipboardData SdlBackend::ReadClipboard() {
   return desktop_.ReadClipboard();
 }
 
-std::string SdlBackend::WriteClipboardPng(std::span<const uint8_t> png) {
+// X11 clients take the PNG.
+std::string SdlBackend::WriteClipboardPicture(std::span<const uint8_t> png,
+                                              std::span<const uint8_t> /*rgba*/) {
   x11_touched_ = true;
   return desktop_.WriteClipboardPng(png);
 }

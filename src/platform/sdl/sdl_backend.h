@@ -50,7 +50,8 @@ class SdlBackend : public Backend {
   void RunProgram(const std::string& host_path) override;
   bool HasTerminal() override;
   ClipboardData ReadClipboard() override;
-  std::string WriteClipboardPng(std::span<const uint8_t> png) override;
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
   std::vector<std::string> TakeDroppedFiles() override;
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
