@@ -361,7 +361,8 @@ TEST(UndoKeys, DoNothingInsideATool) {
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}, {5, 5}, {5, 6}, {6, 5}, {6, 6}}));
 }
 
-// In a text Ctrl+Z and Ctrl+Y type nothing: the picture is the one typed without them.
+// In a text Ctrl+Z and Ctrl+Y type nothing, nor do Ctrl+C and Ctrl+V: the picture is the one
+// typed without them.
 TEST(UndoKeys, TypeNothingInTheTextTool) {
   auto typed = [](bool with_ctrl_keys) {
     ScriptBackend script;
@@ -373,10 +374,12 @@ TEST(UndoKeys, TypeNothingInTheTextTool) {
       Undo(script, 1.6);
       Redo(script, 1.9);
       CtrlKey(script, 2.2, scan::Z, true);
+      CtrlKey(script, 2.5, scan::C);
+      CtrlKey(script, 2.8, scan::V);
     }
-    script.At(2.6).KeyDown(scan::LeftShift).At(2.65).Key(scan::Enter, 0.05);
-    script.At(2.8).KeyUp(scan::LeftShift).At(3.0).Move(kOffCanvasX, kOffCanvasY);
-    script.EndAt(3.3);
+    script.At(3.2).KeyDown(scan::LeftShift).At(3.25).Key(scan::Enter, 0.05);
+    script.At(3.4).KeyUp(scan::LeftShift).At(3.6).Move(kOffCanvasX, kOffCanvasY);
+    script.EndAt(3.9);
     RunKelta(script);
     return IconCells();
   };
