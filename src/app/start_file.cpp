@@ -97,7 +97,7 @@ bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& con
 }
 
 std::string EnterHostDir(const std::string& host_dir) {
-  const std::string dos_dir = DosDirOf(host_dir);
+  std::string dos_dir = DosDirOf(host_dir);
   if (!dos_dir.empty()) directory.CurrentDir = dos_dir;
   return dos_dir;
 }

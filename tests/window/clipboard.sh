@@ -1,7 +1,7 @@
 # The X CLIPBOARD with real X clients: a picture copied with Ctrl+C is read out by xclip as
 # image/png; a PNG that xclip holds, a large one sent incrementally (INCR), and a file named by
 # text/uri-list are pasted with Ctrl+V; and on quitting, a clipboard manager of our own
-# (SAVE_TARGETS) keeps the copy, which xclip then reads from it.
+# (SAVE_TARGETS, then MULTIPLE) keeps the copy, which xclip then reads from it.
 # Argument: the kelta executable; the manager, clipboard_keeper, is built beside it.
 # shellcheck source=tests/window/lib.sh
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"

@@ -405,7 +405,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
                  event.type == SDL_MOUSEBUTTONDOWN, MonotonicMicros());
     break;
   default:
-    if (desktop_.Take(event)) x11_touched_ = true; // answering a request calls X11
+    desktop_.Take(event);
     break;
   }
 }

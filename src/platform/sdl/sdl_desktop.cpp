@@ -7,7 +7,19 @@
 namespace kelta {
 
 namespace {
+
 constexpr const char* kNoClipboard = "Kelta reaches the clipboard on X11 desktops only.";
+
+// The clipboard window's requests are answered as SDL reads them from the connection, and no
+// window-system event is queued: each would be a second copy of an event SDL queues anyway.
+int TakeWindowSystemEvent(void* clipboard, SDL_Event* event) {
+  if (event->type != SDL_SYSWMEVENT) return 1;
+  if (event->syswm.msg != nullptr && event->syswm.msg->subsystem == SDL_SYSWM_X11) {
+    static_cast<X11Clipboard*>(clipboard)->Handle(event->syswm.msg->msg.x11.event);
+  }
+  return 0;
+}
+
 } // namespace
 
 void SdlDesktop::Attach(SDL_Window* window) {
@@ -15,7 +27,16 @@ void SdlDesktop::Attach(SDL_Window* window) {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
   clipboard_.Attach(info.info.x11.display);
+  SDL_SetEventFilter(TakeWindowSystemEvent, &clipboard_);
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void SdlDesktop::HandOver() {
+  clipboard_.HandOver();
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_DISABLE);
+    SDL_SetEventFilter(nullptr, nullptr);
+  }
 }
 
 bool SdlDesktop::Take(const SDL_Event& event) {
@@ -36,11 +57,6 @@ bool SdlDesktop::Take(const SDL_Event& event) {
     // A later drop replaces one that still waits: the last thing the user asked for.
     if (!dropping_.empty()) dropped_ = std::move(dropping_);
     dropping_.clear();
-    return true;
-  case SDL_SYSWMEVENT:
-    if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11) {
-      clipboard_.Handle(event.syswm.msg->msg.x11.event);
-    }
     return true;
   default:
     return false;

@@ -17,16 +17,17 @@ namespace kelta {
 
 class SdlDesktop {
  public:
-  // The clipboard on the window's X11 connection, when it has one.
+  // The clipboard on the window's X11 connection, when it has one: its window's events are
+  // taken as SDL reads them.
   void Attach(SDL_Window* window);
-  // A drop's events and the clipboard window's; answers whether the event was one of them.
+  // A drop's events; answers whether the event was one of them.
   bool Take(const SDL_Event& event);
 
   ClipboardData ReadClipboard();
   std::string WriteClipboardPng(std::span<const uint8_t> png);
   std::vector<std::string> TakeDroppedFiles();
   // As the program leaves: the clipboard's picture to a clipboard manager.
-  void HandOver() { clipboard_.HandOver(); }
+  void HandOver();
 
  private:
   static constexpr size_t kDropKept = 2; // the first file, and whether there were more

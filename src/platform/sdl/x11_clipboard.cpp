@@ -23,6 +23,8 @@ constexpr auto kAnswerTimeout = std::chrono::milliseconds(2000);
 constexpr auto kHandOverTimeout = std::chrono::milliseconds(3000);
 // The whole of an incremental transfer, however its owner paces it.
 constexpr auto kTransferTimeout = std::chrono::milliseconds(10000);
+// More pairs than any requestor has targets of ours to ask for.
+constexpr long kMaxMultiplePairs = 64;
 
 // A requestor may be gone by the time it is answered: that error is no reason to end.
 int IgnoreXError(Display*, XErrorEvent*) {
@@ -74,7 +76,7 @@ struct X11Clipboard::State {
   Display* display = nullptr;
   Window window = 0;
   Atom clipboard = 0, targets = 0, png = 0, uri_list = 0, incr = 0, manager = 0, save_targets = 0,
-       property = 0, timestamp = 0;
+       property = 0, timestamp = 0, multiple = 0;
   std::vector<uint8_t> offered; // the picture while the selection is ours
   Time owned_since = CurrentTime;
 
@@ -100,6 +102,55 @@ struct X11Clipboard::State {
     }
   }
 
+  // One target of ours into a property of the requestor's; false for a target we lack.
+  bool Put(Window requestor, Atom target, Atom into) {
+    if (target == targets) {
+      const Atom list[] = {targets, png, timestamp, multiple};
+      XChangeProperty(display, requestor, into, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(list), 4);
+    } else if (target == timestamp) {
+      const long time = static_cast<long>(owned_since);
+      XChangeProperty(display, requestor, into, XA_INTEGER, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(&time), 1);
+    } else if (target == png) {
+      // A 32 x 32 picture is far below any server's request size: no INCR is needed.
+      XChangeProperty(display, requestor, into, png, 8, PropModeReplace, offered.data(),
+                      static_cast<int>(offered.size()));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+  // MULTIPLE, as clipboard managers ask: pairs of target and property in the requestor's
+  // property; a pair we cannot serve gets None for its property.
+  bool PutMultiple(Window requestor, Atom into) {
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(display, requestor, into, 0, kMaxMultiplePairs * 2, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) != Success ||
+        data == nullptr || format != 32) {
+      if (data != nullptr) XFree(data);
+      return false;
+    }
+    std::vector<long> pairs(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
+    XFree(data);
+    for (size_t i = 0; i + 1 < pairs.size(); i += 2) {
+      const Atom target = static_cast<Atom>(pairs[i]);
+      const Atom property_of_pair = static_cast<Atom>(pairs[i + 1]);
+      if (property_of_pair == None || target == multiple ||
+          !Put(requestor, target, property_of_pair)) {
+        pairs[i + 1] = None;
+      }
+    }
+    XChangeProperty(display, requestor, into, type, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(pairs.data()),
+                    static_cast<int>(pairs.size()));
+    return true;
+  }
+
   void Serve(const XEvent& event) {
     if (event.type == SelectionClear) {
       if (event.xselectionclear.selection == clipboard) offered.clear();
@@ -119,22 +170,10 @@ struct X11Clipboard::State {
     const Atom into = request.property != None ? request.property : request.target;
     XErrorHandler previous = XSetErrorHandler(IgnoreXError);
     if (request.selection == clipboard && !offered.empty()) {
-      if (request.target == targets) {
-        const Atom list[] = {targets, png, timestamp};
-        XChangeProperty(display, request.requestor, into, XA_ATOM, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(list), 3);
-        reply.property = into;
-      } else if (request.target == timestamp) {
-        const long time = static_cast<long>(owned_since);
-        XChangeProperty(display, request.requestor, into, XA_INTEGER, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(&time), 1);
-        reply.property = into;
-      } else if (request.target == png) {
-        // A 32 x 32 picture is far below any server's request size: no INCR is needed.
-        XChangeProperty(display, request.requestor, into, png, 8, PropModeReplace, offered.data(),
-                        static_cast<int>(offered.size()));
-        reply.property = into;
-      }
+      const bool served = request.target == multiple
+                              ? request.property != None && PutMultiple(request.requestor, into)
+                              : Put(request.requestor, request.target, into);
+      if (served) reply.property = into;
     }
     XSendEvent(display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*>(&reply));
     XSync(display, False);
@@ -229,6 +268,7 @@ void X11Clipboard::Attach(Display* display) {
   s.manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
   s.save_targets = XInternAtom(display, "SAVE_TARGETS", False);
   s.timestamp = XInternAtom(display, "TIMESTAMP", False);
+  s.multiple = XInternAtom(display, "MULTIPLE", False);
   s.property = XInternAtom(display, "KELTA_CLIPBOARD", False);
 }
 

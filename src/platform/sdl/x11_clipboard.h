@@ -14,8 +14,9 @@
 
 #include "platform/backend.h"
 
-struct _XDisplay;
-union _XEvent;
+// Xlib's own names for its types, so that its macros stay out of this header.
+struct _XDisplay; // NOLINT(bugprone-reserved-identifier)
+union _XEvent;    // NOLINT(bugprone-reserved-identifier)
 
 namespace kelta {
 

@@ -1,7 +1,8 @@
 // A clipboard manager for the window tests, as desktops run one: it owns CLIPBOARD_MANAGER,
 // and when a program that leaves asks it to keep its clipboard (SAVE_TARGETS) it copies the
-// image/png from that program; once the program's selection is gone it owns CLIPBOARD itself
-// and serves the copy. Prints "kept N bytes" when it has taken a copy. Runs until killed.
+// image/png from that program (in a MULTIPLE request, as desktops' managers ask); once the
+// program's selection is gone it owns CLIPBOARD itself and serves the copy. Prints "kept N bytes"
+// when it has taken a copy. Runs until killed.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
@@ -14,7 +15,7 @@ namespace {
 
 Display* display = nullptr;
 Window window = 0;
-Atom clipboard, manager, save_targets, targets, png, property;
+Atom clipboard, manager, save_targets, targets, png, property, png_property;
 std::vector<unsigned char> kept;
 
 // The next event of a type for our window within seconds; other events are answered or
@@ -31,23 +32,45 @@ bool WaitNotify(XEvent& event, double seconds) {
   }
 }
 
+// Read and deleted from our window; empty when it is not there.
+std::vector<unsigned char> TakeProperty(Atom name, Atom& type) {
+  std::vector<unsigned char> bytes;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display, window, name, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                         &items, &after, &data) == Success &&
+      data != nullptr) {
+    const size_t unit = format == 32 ? sizeof(long) : format == 16 ? sizeof(short) : 1;
+    bytes.assign(data, data + items * unit);
+  }
+  if (data != nullptr) XFree(data);
+  return bytes;
+}
+
+// As desktop managers copy: every target in one MULTIPLE request, here the one image/png.
 void CopyFromOwner() {
-  XConvertSelection(display, clipboard, png, property, window, CurrentTime);
+  const Atom pairs[] = {png, png_property};
+  XChangeProperty(display, window, property, XInternAtom(display, "ATOM_PAIR", False), 32,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(pairs), 2);
+  XConvertSelection(display, clipboard, XInternAtom(display, "MULTIPLE", False), property, window,
+                    CurrentTime);
   XFlush(display);
   XEvent event;
   if (!WaitNotify(event, 5) || event.xselection.property == None) return;
   Atom type = None;
-  int format = 0;
-  unsigned long items = 0, after = 0;
-  unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type,
-                         &format, &items, &after, &data) == Success &&
-      data != nullptr && type == png) {
-    kept.assign(data, data + items);
-    std::printf("kept %zu bytes\n", kept.size());
+  const std::vector<unsigned char> answered = TakeProperty(property, type);
+  if (answered.size() != 2 * sizeof(long) ||
+      reinterpret_cast<const long*>(answered.data())[1] == None) {
+    std::printf("the owner refused image/png in MULTIPLE\n");
     std::fflush(stdout);
+    return;
   }
-  if (data != nullptr) XFree(data);
+  std::vector<unsigned char> picture = TakeProperty(png_property, type);
+  if (type != png || picture.empty()) return;
+  kept = std::move(picture);
+  std::printf("kept %zu bytes\n", kept.size());
+  std::fflush(stdout);
 }
 
 void Answer(const XSelectionRequestEvent& request) {
@@ -87,6 +110,7 @@ int main() {
   targets = XInternAtom(display, "TARGETS", False);
   png = XInternAtom(display, "image/png", False);
   property = XInternAtom(display, "KEEPER", False);
+  png_property = XInternAtom(display, "KEEPER_PNG", False);
   XSetSelectionOwner(display, manager, window, CurrentTime);
   if (XGetSelectionOwner(display, manager) != window) return 1;
   std::printf("keeping\n");
