@@ -40,10 +40,14 @@ shot=$(kelta_screenshot)
 kelta_expect_pixel "$shot" 65 50 "170 0 0" "Cancel: the painted cell stays"
 kelta_expect_pixel "$shot" 303 36 "255 255 255" "Cancel: the picture stays"
 
-# Dropped again, answered No: the icon opens in both views.
+# Dropped again with the pointer resting over the canvas, as a drag leaves it (the editor then
+# waits for input without reading the clock), answered No: the icon opens in both views.
+kelta_move 250 250
+sleep 0.5
 "$drop" "$KELTA_WID" 200 200 "$icon" || kelta_fail "the window did not take the second drop"
 kelta_wait_pixel 155 240 "170 0 0" "the question again" 5
 kelta_key n
+kelta_move 620 470
 kelta_wait_pixel 303 36 "0 0 170" "the dropped icon: cell (20, 2) blue" 5
 shot=$(kelta_screenshot)
 kelta_expect_pixel "$shot" 37 36 "170 0 0" "the dropped icon: cell (1, 2) red"
