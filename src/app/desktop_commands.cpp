@@ -121,8 +121,8 @@ void Paste() {
     if (!ImageFromRgba(data.bytes, data.width, data.height, data.palette, image, error)) {
       return Notice(kPasteFailed);
     }
-    result = ImportDecoded(image, false);
-  } else if (!ImportImage(data.bytes, false, result, error)) {
+    result = ImportDecoded(image, ImportRules{});
+  } else if (!ImportImage(data.bytes, ImportRules{}, result, error)) {
     return Notice(kPasteFailed);
   }
   CloseUndoStep();
@@ -151,7 +151,14 @@ void PickColorCommand() {
   CellPos cell = canvas.CanvasCursor;
   if (canvas.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
   const uint8_t value = GridCell(cell.column, cell.row);
-  (canvas.AltHeld ? colors.BackColor : colors.PenColor) = value;
+  // A colour picked is also the one the pen-colour box's ink steps come back to.
+  if (canvas.AltHeld) {
+    colors.BackColor = value;
+    if (!IsInk(value)) colors.BackBeforeInks = value;
+  } else {
+    colors.PenColor = value;
+    if (!IsInk(value)) colors.PenBeforeInks = value;
+  }
   DrawPenColorBox();
 }
 

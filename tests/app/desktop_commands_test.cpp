@@ -124,6 +124,19 @@ TEST(PickColor, TakesThePenFromUnderThePointerOrTheCursorAndWithAltTheBackground
   EXPECT_FALSE(icon.IconModified);
 }
 
+// Inks are picked like colours; the box's steps come back to the colour picked before.
+TEST(PickColor, TakesAnInkAsItIs) {
+  ScriptBackend script;
+  Paint(script, {{{5, 6}, kInverseInk}, {{7, 6}, 2}});
+  script.At(0.5).Move(CellX(7), CellY(6)).At(0.6).Key(scan::P, 0.1);
+  script.At(0.9).Move(CellX(5), CellY(6)).At(1.0).Key(scan::P, 0.1);
+  script.EndAt(1.4);
+  RunKelta(script);
+  EXPECT_EQ(colors.PenColor, kInverseInk);
+  EXPECT_EQ(colors.PenBeforeInks, 2);
+  EXPECT_EQ(GridCell(5, 6), kInverseInk);
+}
+
 TEST(Clipboard, CtrlCPutsThePictureAsAPngThatImportsBackToIt) {
   ScriptBackend script;
   Corner(script);
@@ -135,7 +148,7 @@ TEST(Clipboard, CtrlCPutsThePictureAsAPngThatImportsBackToIt) {
   ASSERT_EQ(script.clipboard.kind, ClipboardKind::Png);
   ImportResult result;
   std::string error;
-  ASSERT_TRUE(ImportImage(script.clipboard.bytes, false, result, error)) << error;
+  ASSERT_TRUE(ImportImage(script.clipboard.bytes, ImportRules{}, result, error)) << error;
   IconPixels expected = GridPixels();
   PixelAt(expected, 19, 19) = 15; // painted after the copy
   EXPECT_EQ(result.pixels, expected);
@@ -170,7 +183,7 @@ TEST(Clipboard, CtrlVTakesAPictureTheHostDecoded) {
   RunKelta(script);
   EXPECT_EQ(CellsOf(1).size(), 16u * 32u);
   EXPECT_EQ(GridCell(16, 9), 1);
-  EXPECT_EQ(GridCell(17, 9), 15); // see-through becomes white
+  EXPECT_EQ(GridCell(17, 9), kScreenInk); // see-through becomes Screen, as import makes it
   EXPECT_TRUE(ViewsMatchGrid());
 }
 
