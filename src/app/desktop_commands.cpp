@@ -1,7 +1,6 @@
 // Pick, flips and the quarter turn, the desktop's clipboard and dropped files.
 #include "app/desktop_commands.h"
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -189,8 +188,7 @@ bool OpenDroppedFile() {
     if (SaveChangesPrompt() == PromptAnswerKind::Cancel) return true;
     DiscardKeyByte(); // the N still held is New Icon to the main loop
   }
-  EnterHostDir(std::filesystem::path(file).parent_path().string());
-  new_file.reset();
+  TakeOpenedFile(file, converted);
   CloseUndoStep();
   ShowPicture(pixels);
   CloseUndoStep();

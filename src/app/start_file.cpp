@@ -96,6 +96,15 @@ bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& con
          OpenIconBytes(bytes, pixels, converted, error);
 }
 
+void TakeOpenedFile(const std::string& host_path, bool converted) {
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(host_path, ec);
+  const fs::path path = ec ? fs::path(host_path).lexically_normal() : resolved;
+  const std::string dos_dir = EnterHostDir(path.parent_path().string());
+  offered_file.reset();
+  OfferFirstSave(path, !converted, !dos_dir.empty());
+}
+
 std::string EnterHostDir(const std::string& host_dir) {
   std::string dos_dir = DosDirOf(host_dir);
   if (!dos_dir.empty()) directory.CurrentDir = dos_dir;

@@ -32,4 +32,8 @@ bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& con
 // (empty when it cannot).
 std::string EnterHostDir(const std::string& host_dir);
 
+// A file read into the picture by another way than the command line (a drop) is then the
+// editor's file as kelta FILE makes it: CurrentDir its directory, and the first Save offers it.
+void TakeOpenedFile(const std::string& host_path, bool converted);
+
 } // namespace kelta

@@ -259,16 +259,28 @@ class Drops : public DriveScenario {
   }
 };
 
-TEST_F(Drops, OpenAsTheCommandLineOpensAndTheDirectoryFollows) {
+// The selector then starts in its directory, and the first Save offers it: Enter writes it.
+TEST_F(Drops, OpenAsTheCommandLineOpensAndTheFirstSaveWritesThem) {
   fs::create_directories(Dir() / "SUB");
   WriteHost(Dir() / "SUB" / "STRIPES.ICO", IconFile(Stripes));
   DropAt(0.5, {"SUB/STRIPES.ICO"});
-  script_.EndAt(1.2);
+  script_.At(1.2).Check([this] {
+    EXPECT_EQ(GridPixels(), Picture(Stripes));
+    EXPECT_FALSE(icon.IconModified);
+    EXPECT_EQ(directory.CurrentDir, "C:\\ICONS\\SUB");
+    EXPECT_TRUE(ViewsMatchGrid());
+  });
+  PaintCell(1.3);
+  script_.At(1.7).Key(scan::S);
+  script_.At(1.7 + kOpen + 0.2);
+  Enter(script_);
+  script_.EndAt(3.0);
   RunKelta(script_);
-  EXPECT_EQ(GridPixels(), Picture(Stripes));
   EXPECT_FALSE(icon.IconModified);
-  EXPECT_EQ(directory.CurrentDir, "C:\\ICONS\\SUB");
-  EXPECT_TRUE(ViewsMatchGrid());
+  IconPixels saved = Picture(Stripes);
+  PixelAt(saved, 8, 8) = 7;
+  const auto file = EncodeIconFile(saved);
+  EXPECT_EQ(ReadHost(Dir() / "SUB" / "STRIPES.ICO"), Bytes(file.begin(), file.end()));
 }
 
 TEST_F(Drops, OfAChangedIconAskFirstAndCancelKeepsEverything) {
