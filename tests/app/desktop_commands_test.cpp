@@ -9,6 +9,7 @@
 #include "app/desktop_commands.h"
 #include "canvas/colors.h"
 #include "dialogs/directory_model.h"
+#include "dialogs/load_save.h"
 #include "dialogs/selector_script.h"
 #include "icon/icon_transform.h"
 #include "icon/image_import.h"
@@ -263,8 +264,12 @@ class Drops : public DriveScenario {
 TEST_F(Drops, OpenAsTheCommandLineOpensAndTheFirstSaveWritesThem) {
   fs::create_directories(Dir() / "SUB");
   WriteHost(Dir() / "SUB" / "STRIPES.ICO", IconFile(Stripes));
+  WriteHost(Dir() / "SUB" / "AAA.ICO", IconFile(Stripes)); // listed first
   DropAt(0.5, {"SUB/STRIPES.ICO"});
   script_.At(1.2).Check([this] {
+    EXPECT_EQ(offered_file.dos_name, "STRIPES.ICO");
+    EXPECT_EQ(fs::path(offered_file.host_path),
+              fs::weakly_canonical(Dir() / "SUB" / "STRIPES.ICO"));
     EXPECT_EQ(GridPixels(), Picture(Stripes));
     EXPECT_FALSE(icon.IconModified);
     EXPECT_EQ(directory.CurrentDir, "C:\\ICONS\\SUB");
@@ -281,6 +286,7 @@ TEST_F(Drops, OpenAsTheCommandLineOpensAndTheFirstSaveWritesThem) {
   PixelAt(saved, 8, 8) = 7;
   const auto file = EncodeIconFile(saved);
   EXPECT_EQ(ReadHost(Dir() / "SUB" / "STRIPES.ICO"), Bytes(file.begin(), file.end()));
+  EXPECT_EQ(ReadHost(Dir() / "SUB" / "AAA.ICO"), IconFile(Stripes));
 }
 
 TEST_F(Drops, OfAChangedIconAskFirstAndCancelKeepsEverything) {
