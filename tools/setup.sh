@@ -21,6 +21,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev # the unit tests and the benchmarks
   xvfb xauth x11-utils xdotool imagemagick icoutils python3-pil # the real-window tests
+  xclip # the clipboard test's other program: reads and writes the X CLIPBOARD by target
   openbox # a window manager, for the test of full screen (which the window manager grants)
   clang # the sanitizer build and its fuzz targets (libFuzzer; its runtime is added below)
   clang-format clang-tidy # the format check of make test, and make tidy

@@ -194,6 +194,16 @@ std::string HelpText() {
          "In the editor, keys 7 and 8 choose the inks Screen (transparent) and Inverse as\n"
          "pen and background colour, Alt+7 and Alt+8 as background only; a click on the\n"
          "pen-colour box steps through them (right click: the background).\n\n"
+         "Keys of Kelta's own in the editor, beside those its help panel lists:\n"
+         "  P, Alt+P          take the pen colour (with Alt the background colour) from the\n"
+         "                    cell under the pointer, or under the cursor off the canvas\n"
+         "  H, V, O           flip the picture left-right, top-bottom; turn it a quarter\n"
+         "                    clockwise\n"
+         "  Ctrl+C, Ctrl+V    copy the picture to the desktop's clipboard as a PNG; paste a\n"
+         "                    picture from it, converted as import converts it\n"
+         "  Ctrl+Z, Ctrl+Y    undo, redo\n"
+         "  Alt+Enter         full screen and back\n"
+         "A file dropped on the window opens as FILE does.\n\n"
          "Exit status: 0 done, 1 a file could not be read or written or no window could be\n"
          "opened, 2 a bad command line.\n";
 }

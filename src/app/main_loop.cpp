@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "app/desktop_commands.h"
 #include "app/intro.h"
 #include "app/kept_work_notice.h"
 #include "app/main_screen.h"
@@ -167,6 +168,11 @@ After LoadIconCommand() {
   return After::GoOn;
 }
 
+template <void (*kAction)()> After Desktop() {
+  kAction();
+  return After::GoOn;
+}
+
 const Command kCommands[] = {
     {scan::A, 0, true, About},
     {scan::F1, scan::F10, false, ChooseColorKey},
@@ -182,6 +188,11 @@ const Command kCommands[] = {
     {scan::S, 0, true, SaveIconCommand},
     {scan::L, 0, true, LoadIconCommand},
     {scan::Q, 0, true, QuickDos},
+    // Kelta's own, on keys no original command uses.
+    {kPickColorKey, 0, false, Desktop<PickColorCommand>},
+    {kFlipLeftRightKey, 0, false, Desktop<FlipLeftRightCommand>},
+    {kFlipTopBottomKey, 0, false, Desktop<FlipTopBottomCommand>},
+    {kTurnClockwiseKey, 0, false, Desktop<TurnClockwiseCommand>},
 };
 
 After Dispatch(uint16_t code) {
@@ -356,6 +367,8 @@ After Pass() {
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
   UndoKeys();
+  DesktopKeys();
+  if (OpenDroppedFile()) input.ScanCode = kNoCommand;
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
@@ -467,6 +480,7 @@ void ResetProgramState() {
   spare.reset();
   offered_file.reset();
   undo_history.reset();
+  desktop_commands.reset();
 }
 
 } // namespace kelta

@@ -68,8 +68,7 @@ StartFileKind ReadStartFile(const std::string& file) {
   const fs::path resolved = fs::weakly_canonical(path, ec);
   path = ec ? path.lexically_normal() : resolved;
   const fs::path host_dir = path.parent_path();
-  const std::string dos_dir = DosDirOf(host_dir);
-  if (!dos_dir.empty()) directory.CurrentDir = dos_dir;
+  const std::string dos_dir = EnterHostDir(host_dir.string());
 
   const bool missing = !fs::exists(fs::symlink_status(path, ec));
   if (missing && fs::is_directory(host_dir, ec)) {
@@ -77,12 +76,9 @@ StartFileKind ReadStartFile(const std::string& file) {
     return StartFileKind::Missing;
   }
 
-  std::vector<uint8_t> bytes;
-  std::string error;
   IconPixels pixels{};
   bool converted = false;
-  if (missing || !ReadHostFile(path.string(), kMaxStartFileBytes, bytes, error) ||
-      !OpenIconBytes(bytes, pixels, converted, error)) {
+  if (missing || !ReadPictureFile(path.string(), pixels, converted)) {
     return StartFileKind::Unreadable;
   }
   for (int row = 0; row < kIconSide; ++row) {
@@ -91,6 +87,28 @@ StartFileKind ReadStartFile(const std::string& file) {
   }
   OfferFirstSave(path, !converted, !dos_dir.empty());
   return converted ? StartFileKind::Converted : StartFileKind::Loaded;
+}
+
+bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& converted) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  return ReadHostFile(host_path, kMaxStartFileBytes, bytes, error) &&
+         OpenIconBytes(bytes, pixels, converted, error);
+}
+
+void TakeOpenedFile(const std::string& host_path, bool converted) {
+  std::error_code ec;
+  const fs::path resolved = fs::weakly_canonical(host_path, ec);
+  const fs::path path = ec ? fs::path(host_path).lexically_normal() : resolved;
+  const std::string dos_dir = EnterHostDir(path.parent_path().string());
+  offered_file.reset();
+  OfferFirstSave(path, !converted, !dos_dir.empty());
+}
+
+std::string EnterHostDir(const std::string& host_dir) {
+  std::string dos_dir = DosDirOf(host_dir);
+  if (!dos_dir.empty()) directory.CurrentDir = dos_dir;
+  return dos_dir;
 }
 
 } // namespace kelta

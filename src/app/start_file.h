@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "icon/icon_pixels.h"
+
 namespace kelta {
 
 enum class StartFileKind : uint8_t {
@@ -21,5 +23,17 @@ enum class StartFileKind : uint8_t {
 // Before the main screen is drawn, on a cleared IconGrid: CurrentDir becomes the DOS path of
 // the file's directory (when it has one) and IconGrid the file's picture.
 StartFileKind ReadStartFile(const std::string& file);
+
+// A file's picture read as kelta FILE reads it (converted: from another layout); false when
+// it can be read neither way. The file's size is bounded before it is read.
+bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& converted);
+
+// CurrentDir becomes the DOS path of a host directory, when DOS can name it; answers that path
+// (empty when it cannot).
+std::string EnterHostDir(const std::string& host_dir);
+
+// A file read into the picture by another way than the command line (a drop) is then the
+// editor's file as kelta FILE makes it: CurrentDir its directory, and the first Save offers it.
+void TakeOpenedFile(const std::string& host_path, bool converted);
 
 } // namespace kelta

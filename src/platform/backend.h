@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kelta {
 
@@ -61,6 +62,24 @@ struct HostEvent {
   int y = 0;
 };
 
+// What the desktop's clipboard holds, as far as Kelta can take it.
+enum class ClipboardKind : uint8_t {
+  Nothing,     // empty, or nothing in a form Kelta takes
+  Png,         // bytes: an image/png
+  Rgba,        // bytes: a picture the host decoded, width x height RGBA, with its palette
+  File,        // text: the host path of a file the clipboard names (text/uri-list)
+  Unavailable, // no clipboard could be read: text says why, in a line for the user
+};
+struct ClipboardData {
+  ClipboardKind kind = ClipboardKind::Nothing;
+  std::vector<uint8_t> bytes;
+  std::string text;
+  int width = 0; // of Rgba
+  int height = 0;
+  std::vector<uint8_t> palette; // of an Rgba picture from a palette PNG: RGBA a colour
+};
+constexpr size_t kMaxClipboardBytes = 16u << 20; // what a read takes at most
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -97,6 +116,21 @@ class Backend {
   virtual void RunProgram(const std::string& host_path) = 0; // interactive, returns when done
   // False when no interactive program can be run: no terminal, and none to open.
   virtual bool HasTerminal() { return true; }
+
+  // The desktop: its clipboard and the files dropped on the window. ReadClipboard waits a
+  // bounded time for the program that holds the clipboard. WriteClipboardPicture makes the
+  // picture the clipboard's until another program takes it: as a PNG, or, where no PNG could
+  // be made, from its pixels (32 x 32 RGBA); it answers an empty string when done, else why
+  // not, in a line for the user. TakeDroppedFiles answers the host paths of
+  // the latest drop not yet taken (a drop waits while the program is busy), else nothing.
+  virtual ClipboardData ReadClipboard() {
+    return {ClipboardKind::Unavailable, {}, "There is no clipboard here."};
+  }
+  virtual std::string WriteClipboardPicture(std::span<const uint8_t> /*png*/,
+                                            std::span<const uint8_t> /*rgba*/) {
+    return "There is no clipboard here.";
+  }
+  virtual std::vector<std::string> TakeDroppedFiles() { return {}; }
 };
 
 } // namespace kelta

@@ -188,8 +188,10 @@ uint16_t ReadTypingKey() {
   if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
-  // Ctrl+Z and Ctrl+Y are the editor's undo and redo: in a text they type nothing.
-  if ((canvas.ShiftFlags & kCtrlKey) != 0 && (low == scan::Z || low == scan::Y)) {
+  // Ctrl+Z and Ctrl+Y are the editor's undo and redo, Ctrl+C and Ctrl+V its copy and paste:
+  // in a text they type nothing.
+  if ((canvas.ShiftFlags & kCtrlKey) != 0 &&
+      (low == scan::Z || low == scan::Y || low == scan::C || low == scan::V)) {
     return scan::Released;
   }
   if (IsArrowKey(low)) {

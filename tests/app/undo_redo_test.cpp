@@ -9,6 +9,7 @@
 
 #include "dialogs/file_selector.h"
 #include "dialogs/selector_script.h"
+#include "icon/png_export.h"
 #include "icon/undo_history.h"
 #include "support/case_names.h"
 #include "support/kelta_run.h"
@@ -23,7 +24,8 @@ using namespace testing;
 void CtrlKey(ScriptBackend& script, double at, uint8_t key, bool shift = false) {
   script.At(at).KeyDown(scan::Ctrl);
   if (shift) script.At(at + 0.02).KeyDown(scan::LeftShift);
-  script.At(at + 0.05).Key(key, 0.05, key == scan::Z ? 26 : 25);
+  const uint8_t typed = key == scan::Z ? 26 : key == scan::Y ? 25 : key == scan::V ? 22 : 3;
+  script.At(at + 0.05).Key(key, 0.05, typed);
   if (shift) script.At(at + 0.13).KeyUp(scan::LeftShift);
   script.At(at + 0.15).KeyUp(scan::Ctrl);
 }
@@ -160,6 +162,31 @@ void LoadIcon(ScriptBackend& s) { // STRIPES.ICO, the one file, chosen with two 
   s.At(1.6).Move(kOffCanvasX, kOffCanvasY);
 }
 
+// Kelta's own: each key held long enough for many passes, which must act once.
+void FlipLeftRight(ScriptBackend& s) {
+  s.At(0.5).Key(scan::H, 0.3);
+}
+void FlipTopBottom(ScriptBackend& s) {
+  s.At(0.5).Key(scan::V, 0.3);
+}
+void TurnClockwise(ScriptBackend& s) {
+  s.At(0.5).Key(scan::O, 0.3);
+}
+void Paste(ScriptBackend& s) { // a striped picture from the desktop's clipboard
+  s.At(0.47).Check([&s] {
+    IconPixels pixels{};
+    for (int r = 0; r < 32; ++r) {
+      for (int c = 0; c < 32; ++c)
+        PixelAt(pixels, c, r) = Stripes(c + 1, r + 1);
+    }
+    s.clipboard = {ClipboardKind::Png, EncodeIconPng(pixels, 1), {}};
+  });
+  CtrlKey(s, 0.5, scan::V);
+}
+void Drop(ScriptBackend& s) { // STRIPES.ICO dropped on the window
+  s.At(0.5).Check([&s] { s.drops.push_back({s.HostCurrentDir() + "/STRIPES.ICO"}); });
+}
+
 const StepCase kSteps[] = {
     {"MouseStroke", 1.3, Stroke, false, true},
     {"RightButtonDrag", 1.3, RightButtonDrag, false, true},
@@ -173,6 +200,11 @@ const StepCase kSteps[] = {
     {"Copy", 2.0, CopyPicture, false, true},
     {"NewIcon", 1.0, NewIcon, true, false},
     {"LoadIcon", 2.0, LoadIcon, true, false},
+    {"FlipLeftRight", 1.0, FlipLeftRight, false, true},
+    {"FlipTopBottom", 1.0, FlipTopBottom, false, true},
+    {"TurnClockwise", 1.0, TurnClockwise, false, true},
+    {"Paste", 1.0, Paste, false, true},
+    {"Drop", 1.0, Drop, true, false},
 };
 
 class EachStep : public DriveScenario, public ::testing::WithParamInterface<StepCase> {};
@@ -329,7 +361,8 @@ TEST(UndoKeys, DoNothingInsideATool) {
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}, {5, 5}, {5, 6}, {6, 5}, {6, 6}}));
 }
 
-// In a text Ctrl+Z and Ctrl+Y type nothing: the picture is the one typed without them.
+// In a text Ctrl+Z and Ctrl+Y type nothing, nor do Ctrl+C and Ctrl+V: the picture is the one
+// typed without them.
 TEST(UndoKeys, TypeNothingInTheTextTool) {
   auto typed = [](bool with_ctrl_keys) {
     ScriptBackend script;
@@ -341,10 +374,12 @@ TEST(UndoKeys, TypeNothingInTheTextTool) {
       Undo(script, 1.6);
       Redo(script, 1.9);
       CtrlKey(script, 2.2, scan::Z, true);
+      CtrlKey(script, 2.5, scan::C);
+      CtrlKey(script, 2.8, scan::V);
     }
-    script.At(2.6).KeyDown(scan::LeftShift).At(2.65).Key(scan::Enter, 0.05);
-    script.At(2.8).KeyUp(scan::LeftShift).At(3.0).Move(kOffCanvasX, kOffCanvasY);
-    script.EndAt(3.3);
+    script.At(3.2).KeyDown(scan::LeftShift).At(3.25).Key(scan::Enter, 0.05);
+    script.At(3.4).KeyUp(scan::LeftShift).At(3.6).Move(kOffCanvasX, kOffCanvasY);
+    script.EndAt(3.9);
     RunKelta(script);
     return IconCells();
   };

@@ -76,6 +76,12 @@ class KeltaHost final : public Backend {
   void WriteText(std::string_view line) override { script_.WriteText(line); }
   void RunProgram(const std::string& host_path) override { script_.RunProgram(host_path); }
   bool HasTerminal() override { return script_.HasTerminal(); }
+  ClipboardData ReadClipboard() override { return script_.ReadClipboard(); }
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override {
+    return script_.WriteClipboardPicture(png, rgba);
+  }
+  std::vector<std::string> TakeDroppedFiles() override { return script_.TakeDroppedFiles(); }
 
  private:
   // The intro is over once it has released its sparkle images.

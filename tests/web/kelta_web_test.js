@@ -699,6 +699,108 @@ step('a PNG and icon files of other layouts are converted on upload and load as 
   await expectPicture(screen, red, blue, 'loaded again');
 });
 
+// A box over the canvas: its white face inside its red frame.
+async function boxShown(screen) {
+  return same(await screen.pixel(40, 230), WHITE) && same(await screen.pixel(31, 240), red);
+}
+
+async function withCtrl(key) {
+  await page.keyboard.down('Control');
+  await screen.key(key);
+  await page.keyboard.up('Control');
+}
+
+step('H and V flip the picture, O turns it, each once a press, and P picks a colour', async () => {
+  await screen.key('h', 300); // held over many passes: one flip
+  for (const c of [26, 27, 28]) await expectCell(screen, c, 5, red, 'flipped left-right');
+  await expectCell(screen, 33 - RECT.c1, RECT.r1, blue, 'flipped left-right');
+  await screen.key('v');
+  await expectCell(screen, 26, 28, red, 'flipped top-bottom');
+  await screen.key('o'); // a quarter clockwise: (c, r) goes to (33 - r, c)
+  await expectCell(screen, 5, 26, red, 'turned');
+  for (let i = 0; i < 3; ++i) await withCtrl('z');
+  await expectPicture(screen, red, blue, 'the three steps undone');
+  await screen.move(...cellPoint(RECT.c1, RECT.r1));
+  await screen.key('p');
+  await screen.waitFor('the pen colour picked', async () => same(await screen.pixel(525, 70), blue));
+  await screen.park();
+});
+
+// The box's message reaches past x = 100 only when it is a long one: the browser's refusal
+// ("The browser did not let Kelta read the clipboard."), not "There is no picture ...".
+async function pasteRefusedIn(screen, refused) {
+  await withCtrl('v');
+  await screen.waitFor('the box about the clipboard', () => boxShown(screen));
+  const long = (await screen.colorsIn(58, 231, 100, 239, 1)) > 1;
+  assert.equal(long, refused, refused ? 'the box says the browser refused' : 'the box says nothing is there');
+  await screen.key('Space');
+  await screen.waitFor('the box gone', async () => !(await boxShown(screen)));
+  await expectPicture(screen, red, blue, 'nothing pasted');
+}
+
+step('Ctrl+C and Ctrl+V go through the browser\'s clipboard; a refusal is said in a box', async () => {
+  // The page's paste event brings an empty clipboard; without it the Clipboard API is asked,
+  // and without leave it refuses.
+  await pasteRefusedIn(screen, false);
+  await page.evaluate(() => {
+    window.blockPaste = (e) => e.stopImmediatePropagation();
+    window.addEventListener('paste', window.blockPaste, true);
+  });
+  await pasteRefusedIn(screen, true);
+  await page.evaluate(() => window.removeEventListener('paste', window.blockPaste, true));
+
+  await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.url });
+  await withCtrl('c');
+  const copied = await screen.page.waitForFunction(async () => {
+    try {
+      for (const item of await navigator.clipboard.read()) {
+        if (item.types.includes('image/png')) {
+          return Array.from(new Uint8Array(await (await item.getType('image/png')).arrayBuffer()));
+        }
+      }
+    } catch (err) {}
+    return null;
+  }, null, { polling: 200, timeout: 10000 });
+  const png = decodePng(Buffer.from(await copied.jsonValue()));
+  assert.equal(png.width, 32);
+  const at = (x, y) => Array.from(png.data.subarray((y * 32 + x) * png.channels, (y * 32 + x) * png.channels + 3));
+  assert.deepEqual(at(4, 4), red.slice(0, 3), 'the copied PNG: cell (5, 5) red');
+  assert.deepEqual(at(RECT.c1 - 1, RECT.r1 - 1), blue.slice(0, 3), 'the copied PNG: the rectangle blue');
+  assert.deepEqual(at(0, 0), WHITE, 'the copied PNG: white around');
+
+  // A picture put on the clipboard by the page's own hand: the left half blue.
+  const half = encodePng(64, 64, (x) => (x < 32 ? [0, 0, 170, 255] : [255, 255, 255, 255]));
+  await page.evaluate(async (bytes) => {
+    const blob = new Blob([new Uint8Array(bytes)], { type: 'image/png' });
+    await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+  }, Array.from(half));
+  await withCtrl('v');
+  await expectCell(screen, 2, 2, [0, 0, 170], 'pasted');
+  await expectCell(screen, 31, 30, WHITE, 'pasted');
+  await withCtrl('z');
+  await expectPicture(screen, red, blue, 'the paste undone');
+});
+
+step('a file dropped on the canvas is uploaded as Upload icon uploads it, then opened', async () => {
+  const picture = encodePng(32, 32, (x, y) => (y < 16 ? [170, 0, 0, 255] : [0, 0, 170, 255]));
+  const before = await page.textContent('#status');
+  const transfer = await page.evaluateHandle((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], 'dropped.png', { type: 'image/png' }));
+    return data;
+  }, Array.from(picture));
+  await page.dispatchEvent('#screen', 'drop', { dataTransfer: transfer });
+  await page.waitForFunction((b) => document.getElementById('status').textContent !== b, before);
+  assert.equal(await page.textContent('#status'),
+               'Uploaded dropped.png as C:\\DROPPED.ICO (converted to a Kelta icon).');
+  await expectCell(screen, 20, 3, red, 'dropped');
+  await expectCell(screen, 20, 30, blue, 'dropped');
+  await page.evaluate(() => window.kelta.settled());
+  // Back to the picture the steps below work on.
+  await loadByName(screen, 'WEBTEST');
+  await expectPicture(screen, red, blue, 'loaded again');
+});
+
 step('Q finds no command interpreter and the editor comes back', async () => {
   await screen.key('q');
   // The note stays up long enough to be seen (a poll of the page finds it), then goes.

@@ -266,6 +266,23 @@ void ScriptBackend::RunProgram(const std::string& host_path) {
   if (on_run_program) on_run_program(host_path);
 }
 
+std::string ScriptBackend::WriteClipboardPicture(std::span<const uint8_t> png,
+                                                 std::span<const uint8_t> rgba) {
+  if (!clipboard_refusal.empty()) return clipboard_refusal;
+  clipboard = {};
+  clipboard.kind = ClipboardKind::Png;
+  clipboard.bytes.assign(png.begin(), png.end());
+  clipboard_rgba.assign(rgba.begin(), rgba.end());
+  return {};
+}
+
+std::vector<std::string> ScriptBackend::TakeDroppedFiles() {
+  if (drops.empty()) return {};
+  std::vector<std::string> latest = std::move(drops.back());
+  drops.clear();
+  return latest;
+}
+
 // ---- Running and capturing ----
 
 int RunScripted(Backend& backend, const std::function<void()>& program) {

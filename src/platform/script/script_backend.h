@@ -72,6 +72,12 @@ class ScriptBackend : public Backend {
   bool DisplayOpen() const { return display_open_; }
   // Called by RunProgram with the host path, to let a test act while "DOS" runs.
   std::function<void(const std::string&)> on_run_program;
+  // The desktop's clipboard as the program reads and writes it (a test sets and reads it;
+  // clipboard_refusal, when not empty, is what a write answers), and the drops waiting.
+  ClipboardData clipboard;
+  std::vector<uint8_t> clipboard_rgba; // the pixels the last write handed over beside its PNG
+  std::string clipboard_refusal;
+  std::vector<std::vector<std::string>> drops; // oldest first; the program takes the latest
 
   // ---- Backend ----
   bool OpenDisplay() override;
@@ -90,6 +96,10 @@ class ScriptBackend : public Backend {
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
+  ClipboardData ReadClipboard() override { return clipboard; }
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
+  std::vector<std::string> TakeDroppedFiles() override;
 
  private:
   struct Step {

@@ -90,6 +90,7 @@ SdlBackend::SdlBackend(const WindowOptions& options) : options_(options) {
 }
 
 SdlBackend::~SdlBackend() {
+  desktop_.HandOver(); // a copied picture outlives the program
   if (source_ != nullptr) SDL_FreeSurface(source_);
   if (sharp_surface_ != nullptr) SDL_FreeSurface(sharp_surface_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -168,6 +169,7 @@ bool SdlBackend::CreateWindow() {
     XErrorHandler previous = XSetErrorHandler(OnX11Error);
     if (previous != OnX11Error) g_previous_x11_error_handler = previous;
   }
+  desktop_.Attach(window_);
   return true;
 }
 
@@ -403,6 +405,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
                  event.type == SDL_MOUSEBUTTONDOWN, MonotonicMicros());
     break;
   default:
+    desktop_.Take(event);
     break;
   }
 }
@@ -472,6 +475,24 @@ void SdlBackend::RunProgram(const std::string& host_path) {
 
 bool SdlBackend::HasTerminal() {
   return CanRunInteractive(ProcessTerminal());
+}
+
+// ---- The desktop: a reply read, or a picture offered, reads the X11 connection ----
+
+ClipboardData SdlBackend::ReadClipboard() {
+  x11_touched_ = true;
+  return desktop_.ReadClipboard();
+}
+
+// X11 clients take the PNG.
+std::string SdlBackend::WriteClipboardPicture(std::span<const uint8_t> png,
+                                              std::span<const uint8_t> /*rgba*/) {
+  x11_touched_ = true;
+  return desktop_.WriteClipboardPng(png);
+}
+
+std::vector<std::string> SdlBackend::TakeDroppedFiles() {
+  return desktop_.TakeDroppedFiles();
 }
 
 } // namespace kelta

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/sdl/display_failure.h"
+#include "platform/sdl/sdl_desktop.h"
 #include "platform/sdl/sdl_input.h"
 #include "platform/sdl/window_mode.h"
 
@@ -48,6 +49,10 @@ class SdlBackend : public Backend {
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
   bool HasTerminal() override;
+  ClipboardData ReadClipboard() override;
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
+  std::vector<std::string> TakeDroppedFiles() override;
 
   // When the window system last handed over a key or button press (MonotonicMicros), for
   // measuring the time from input to the picture that shows it.
@@ -89,6 +94,8 @@ class SdlBackend : public Backend {
   bool x11_touched_ = false; // an X11 call since the last pump may have read events
   Frame shown_frame_;        // the last frame presented; its indexes are kept by the host
   bool have_frame_ = false;
+
+  SdlDesktop desktop_; // drops and the clipboard
 
   // Host events translated but not yet taken; one SDL event may give several.
   SdlInput input_;

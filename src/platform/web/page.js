@@ -146,7 +146,8 @@ var KeltaPage = (function () {
   function keepsDefault(e, key) {
     if (!key || BROWSER_KEYS.has(e.code) || e.metaKey) return true;
     // Browser shortcuts stay (reload, new tab ...); Kelta itself uses Ctrl only with
-    // Backspace in its name fields and with Z and Y (undo, redo).
+    // Backspace in its name fields and with Z and Y (undo, redo). Ctrl+C and Ctrl+V keep
+    // theirs too: the paste event brings the clipboard's picture without asking for leave.
     const ctrlCombo = e.ctrlKey && !e.getModifierState('AltGraph') &&
                       !MODIFIERS.has(e.code) && !/^(Backspace|KeyZ|KeyY)$/.test(e.code);
     return ctrlCombo;
@@ -1062,8 +1063,9 @@ var KeltaPage = (function () {
     return false;
   }
 
+  // Answers the files it stored: { path, name, converted } each, in the order given.
   async function upload(fileList) {
-    if (!mayChangeDrive()) return;
+    if (!mayChangeDrive()) return [];
     const dir = UTF8ToString(Module._kelta_web_upload_dir());
     const done = [];
     const problems = []; // told after the files that went in
@@ -1116,6 +1118,108 @@ var KeltaPage = (function () {
     }
     if (text || problems.length) note([text].concat(problems).filter(Boolean).join(' '));
     refreshDownloads();
+    return done;
+  }
+
+  // ---- The clipboard and drops ----
+
+  const MAX_CLIPBOARD_BYTES = 16 << 20; // as the program's own clipboard reads take at most
+  const PASTE_EVENT_MS = 200; // the page's paste event comes after the key that asked
+  // The picture of the page's last paste event, { at, bytes: a promise of the PNG or null };
+  // the decoded picture the program takes next; the paths of the latest drop, uploaded.
+  let pasted = null;
+  let clip = null;
+  let dropped = [];
+
+  function onPaste(e) {
+    if (!running || isFormControl(e.target)) return;
+    e.preventDefault();
+    const files = Array.from((e.clipboardData && e.clipboardData.files) || []);
+    const picture = files.find(function (f) { return f.type === 'image/png'; });
+    pasted = {
+      at: performance.now(),
+      bytes: picture && picture.size <= MAX_CLIPBOARD_BYTES
+        ? picture.arrayBuffer().then(function (b) { return new Uint8Array(b); }, function () { return null; })
+        : Promise.resolve(null),
+    };
+  }
+
+  function sleep(ms) {
+    return new Promise(function (resolve) { setTimeout(resolve, ms); });
+  }
+
+  // The clipboard's PNG, from the paste event Ctrl+V gave or else through the Clipboard API:
+  // { bytes } (null bytes: no picture there) or { refused }.
+  async function clipboardPng() {
+    const asked = performance.now();
+    while (!pasted && performance.now() - asked < PASTE_EVENT_MS) await sleep(20);
+    if (pasted && performance.now() - pasted.at < 2000) {
+      const from = pasted;
+      pasted = null;
+      return { bytes: await from.bytes };
+    }
+    if (!navigator.clipboard || !navigator.clipboard.read) return { refused: true };
+    let items;
+    try {
+      items = await navigator.clipboard.read();
+    } catch (err) {
+      return { refused: true };
+    }
+    for (const item of items) {
+      if (!item.types.includes('image/png')) continue;
+      const blob = await item.getType('image/png');
+      if (blob.size > MAX_CLIPBOARD_BYTES) return { bytes: new Uint8Array(0) };
+      return { bytes: new Uint8Array(await blob.arrayBuffer()) };
+    }
+    return { bytes: null };
+  }
+
+  // 0: nothing there; 1: a picture, decoded into clip for the program; 2: the browser
+  // refused; 3: something that is no picture the browser can decode.
+  async function readClipboard() {
+    clip = null;
+    const got = await clipboardPng();
+    if (got.refused) return 2;
+    if (!got.bytes) return 0;
+    const picture = await decodePng(got.bytes);
+    if (!picture) return 3;
+    clip = picture;
+    return 1;
+  }
+
+  // The 32 x 32 RGBA pixels as a PNG on the clipboard. 0: done; 1: the browser refused;
+  // 2: this browser cannot put pictures there.
+  async function writeClipboard(rgba) {
+    if (!navigator.clipboard || !navigator.clipboard.write || typeof ClipboardItem === 'undefined') {
+      return 2;
+    }
+    try {
+      const canvas = new OffscreenCanvas(32, 32);
+      canvas.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(rgba), 32, 32), 0, 0);
+      const blob = await canvas.convertToBlob({ type: 'image/png' });
+      await navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+      return 0;
+    } catch (err) {
+      return 1;
+    }
+  }
+
+  function onDragOver(e) {
+    if (!running || !e.dataTransfer || !Array.from(e.dataTransfer.types).includes('Files')) return;
+    e.preventDefault();
+    e.dataTransfer.dropEffect = 'copy';
+  }
+
+  // Uploaded as Upload icon uploads, then handed to the program, which opens the first.
+  async function onDrop(e) {
+    if (!running || !e.dataTransfer) return;
+    e.preventDefault();
+    const files = Array.from(e.dataTransfer.files || []);
+    if (!files.length) return;
+    const stored = await upload(files);
+    if (!stored.length) return;
+    dropped = stored.map(function (d) { return d.path; });
+    if (waiter) waiter();
   }
 
   // ---- Start and end ----
@@ -1195,6 +1299,9 @@ var KeltaPage = (function () {
     window.addEventListener('pointercancel', releaseAll);
     el.canvas.addEventListener('mousedown', function (e) { e.preventDefault(); });
     el.canvas.addEventListener('contextmenu', function (e) { e.preventDefault(); });
+    el.canvas.addEventListener('dragover', onDragOver);
+    el.canvas.addEventListener('drop', onDrop);
+    document.addEventListener('paste', onPaste);
     window.addEventListener('resize', fitCanvas);
     document.addEventListener('fullscreenchange', function () {
       el.fullscreen.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
@@ -1296,6 +1403,17 @@ var KeltaPage = (function () {
       });
     },
     ended: ended,
+    readClipboard: readClipboard,
+    clip: function () { return clip; },
+    dropClip: function () { clip = null; },
+    writeClipboard: writeClipboard,
+    // The paths of the latest drop, one a line, taken once.
+    takeDropped: function () {
+      const list = dropped.join('\n');
+      dropped = [];
+      return list;
+    },
+    droppedLength: function () { return lengthBytesUTF8(dropped.join('\n')); },
     // For tests and the curious: the PC's screen as shown (R, G, B, A rows of 640 pixels),
     // how it is fitted, the files of drive C: and a promise that storage is in step.
     framePixels: function (x, y, width, height) {

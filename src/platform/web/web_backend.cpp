@@ -52,6 +52,24 @@ EM_JS(void, kelta_page_write_text, (const uint8_t* bytes, int length), {
   KeltaPage.writeText(HEAPU8.slice(bytes, bytes + length));
 });
 EM_ASYNC_JS(void, kelta_page_wait_restart, (int code), { await KeltaPage.ended(code); });
+EM_ASYNC_JS(int, kelta_page_read_clipboard, (), { return await KeltaPage.readClipboard(); });
+EM_JS(int, kelta_page_clip_size, (int what), {
+  const clip = KeltaPage.clip();
+  return !clip ? 0 : what == 0 ? clip.width : what == 1 ? clip.height : clip.palette.length;
+});
+EM_JS(void, kelta_page_clip_copy, (uint8_t* rgba, uint8_t* palette), {
+  const clip = KeltaPage.clip();
+  HEAPU8.set(clip.rgba, rgba);
+  HEAPU8.set(clip.palette, palette);
+  KeltaPage.dropClip();
+});
+EM_ASYNC_JS(int, kelta_page_write_clipboard, (const uint8_t* rgba, int size), {
+  return await KeltaPage.writeClipboard(HEAPU8.slice(rgba, rgba + size));
+});
+EM_JS(int, kelta_page_dropped_length, (), { return KeltaPage.droppedLength(); });
+EM_JS(void, kelta_page_take_dropped, (char* out, int size), {
+  stringToUTF8(KeltaPage.takeDropped(), out, size);
+});
 // clang-format on
 
 WebBackend::WebBackend() : rgba_(static_cast<size_t>(kScreenWidth) * kScreenHeight * 4, 255) {}
@@ -203,6 +221,61 @@ void WebBackend::RunProgram(const std::string& /*host_path*/) {
   WriteText("There is no command interpreter in a browser.");
   // Long enough to be read before the editor comes back; input meanwhile waits its turn.
   emscripten_sleep(kNoInterpreterNoteMs);
+}
+
+// ---- The desktop: the browser's clipboard and files dropped on the canvas ----
+
+ClipboardData WebBackend::ReadClipboard() {
+  ClipboardData data;
+  switch (kelta_page_read_clipboard()) {
+  case 1:
+    data.kind = ClipboardKind::Rgba;
+    data.width = kelta_page_clip_size(0);
+    data.height = kelta_page_clip_size(1);
+    // The page decodes no picture of more than 4096 pixels a side.
+    data.bytes.resize(static_cast<size_t>(data.width) * static_cast<size_t>(data.height) * 4);
+    data.palette.resize(static_cast<size_t>(kelta_page_clip_size(2)));
+    kelta_page_clip_copy(data.bytes.data(), data.palette.data());
+    break;
+  case 2:
+    data.kind = ClipboardKind::Unavailable;
+    data.text = "The browser did not let Kelta read the clipboard.";
+    break;
+  case 3:
+    data.kind = ClipboardKind::Png; // that no decoder takes: the paste says so
+    break;
+  default:
+    break;
+  }
+  return data;
+}
+
+// The browser makes the PNG from the pixels: this build has no encoder.
+std::string WebBackend::WriteClipboardPicture(std::span<const uint8_t> /*png*/,
+                                              std::span<const uint8_t> rgba) {
+  switch (kelta_page_write_clipboard(rgba.data(), static_cast<int>(rgba.size()))) {
+  case 0:
+    return {};
+  case 1:
+    return "The browser did not let Kelta use the clipboard.";
+  default:
+    return "This browser cannot put pictures on the clipboard.";
+  }
+}
+
+std::vector<std::string> WebBackend::TakeDroppedFiles() {
+  const int length = kelta_page_dropped_length();
+  if (length <= 0) return {};
+  std::string list(static_cast<size_t>(length) + 1, '\0');
+  kelta_page_take_dropped(list.data(), length + 1);
+  list.resize(static_cast<size_t>(length));
+  std::vector<std::string> files;
+  for (size_t start = 0; start <= list.size();) {
+    const size_t end = std::min(list.find('\n', start), list.size());
+    if (end > start) files.push_back(list.substr(start, end - start));
+    start = end + 1;
+  }
+  return files;
 }
 
 void WebBackend::WaitForRestart(int exit_code) {

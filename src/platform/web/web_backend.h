@@ -41,6 +41,10 @@ class WebBackend : public Backend {
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
+  ClipboardData ReadClipboard() override;
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
+  std::vector<std::string> TakeDroppedFiles() override;
 
   // Tells the page the program has ended and sleeps until the user asks to start again.
   void WaitForRestart(int exit_code);
