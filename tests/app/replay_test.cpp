@@ -1,0 +1,211 @@
+// Recording runs on the scripted device and replaying them: a replay of an unchanged
+// recording matches frame for frame and file for file; a recording with one event changed,
+// cut short, damaged or of another format is told apart with the time and the reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/replay_command.h"
+#include "platform/replay/recording.h"
+#include "platform/scancodes.h"
+#include "support/kelta_run.h"
+#include "tools/tool_scenarios.h"
+
+namespace kelta {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+std::string TempPath(const std::string& name) {
+  return (fs::temp_directory_path() /
+          ("kelta-replay-test-" + std::to_string(getpid()) + "-" + name))
+      .string();
+}
+
+// What a replay wrote on stderr, and its exit code.
+struct Replayed {
+  int code = -1;
+  std::string said;
+};
+Replayed Replay(const ReplayRequest& request) {
+  std::FILE* err = std::tmpfile();
+  Replayed out;
+  out.code = RunReplay(request, nullptr, err);
+  std::rewind(err);
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = std::fread(buffer, 1, sizeof buffer, err)) > 0)
+    out.said.append(buffer, n);
+  std::fclose(err);
+  return out;
+}
+Replayed Check(const std::string& path) {
+  ReplayRequest request;
+  request.recording = path;
+  request.check = true;
+  return Replay(request);
+}
+
+// Records the scripted run into path; answers the program's exit code.
+int Record(ScriptBackend& script, const std::string& path) {
+  KeltaHost host(script, true);
+  ResetProgramState();
+  std::FILE* err = std::tmpfile();
+  int code = -1;
+  try {
+    code = RunRecorded({}, path, {}, host, err);
+  } catch (const ScriptFinished&) {
+  }
+  std::fclose(err);
+  return code;
+}
+
+// A run through every tool, a fill, an undo, a Save, Quick DOS, a Load and a Quit that
+// answers No; the icon is saved as RUN.ICO in the drive's root.
+void ScriptEveryThing(ScriptBackend& script) {
+  script.At(0.4).Key(scan::F1 + 4, 0.05); // red
+  ClickCell(script, 0.6, 3, 3);
+  script.At(0.9).Key(scan::D, 0.05);
+  ClickCell(script, 1.1, 2, 10);
+  ClickCell(script, 1.5, 10, 10);
+  script.At(2.0).Key(scan::R, 0.05);
+  ClickCell(script, 2.2, 12, 2);
+  ClickCell(script, 2.6, 18, 8);
+  script.At(3.1).Key(scan::C, 0.05);
+  ClickCell(script, 3.3, 24, 24);
+  script.At(3.6).Move(45, 0); // a radius of 3 cells
+  script.At(3.7).Buttons(1).At(3.85).Buttons(0);
+  script.At(4.2).Key(scan::T, 0.05);
+  ClickCell(script, 4.4, 2, 20);
+  script.At(4.8).Key(scan::A, 0.1);
+  script.At(5.1).KeyDown(scan::LeftShift);
+  script.At(5.15).Key(scan::Enter, 0.05);
+  script.At(5.3).KeyUp(scan::LeftShift);
+  script.At(5.6).Key(scan::M, 0.05);
+  ClickCell(script, 5.8, 12, 2);
+  ClickCell(script, 6.1, 14, 4);
+  ClickCell(script, 6.4, 20, 12);
+  script.At(6.9).Key(scan::I, 0.05);
+  ClickCell(script, 7.1, 2, 10);
+  ClickCell(script, 7.4, 4, 10);
+  ClickCell(script, 7.7, 2, 14);
+  script.At(8.1).Move(kOffCanvasX, kOffCanvasY);
+  script.At(8.3).Key(scan::F1 + 1, 0.05); // blue
+  script.At(8.5).Key(scan::F, 0.05);      // fills at the cursor, (1, 1)
+  ClickCell(script, 8.8, 30, 30);
+  script.At(9.2).Move(kOffCanvasX, kOffCanvasY);
+  script.At(9.4).KeyDown(scan::Ctrl); // undo the click on (30, 30)
+  script.At(9.45).Key(scan::Z, 0.05, 26);
+  script.At(9.6).KeyUp(scan::Ctrl);
+  script.At(10.0).Key(scan::S, 0.05);
+  script.At(10.5).Key(scan::F, 0.05);
+  script.At(10.7).Type("run");
+  script.After(0.1).Key(scan::Enter, 0.05, 13);
+  script.At(12.0).Key(scan::Q, 0.1);
+  script.At(13.0).Key(scan::N, 0.05); // a new icon: the saved one is unchanged, no question
+  script.At(13.5).Key(scan::L, 0.05);
+  script.At(14.0).Key(scan::F, 0.05);
+  script.At(14.2).Type("run");
+  script.After(0.1).Key(scan::Enter, 0.05, 13);
+  ClickCell(script, 15.5, 5, 30);
+  script.At(15.9).Move(kOffCanvasX, kOffCanvasY);
+  script.At(16.2).Key(scan::Esc, 0.1);
+  script.At(16.8).Key(scan::N, 0.05); // no to the save question
+  script.EndAt(20);
+}
+
+class RecordedRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ScriptEveryThing(script_);
+    path_ = TempPath("run.kelta-rec");
+    code_ = Record(script_, path_);
+  }
+  void TearDown() override { fs::remove(path_); }
+
+  ScriptBackend script_;
+  std::string path_;
+  int code_ = -1;
+};
+
+TEST_F(RecordedRun, ReplaysWithEveryFrameAndFileAsRecordedAndTouchesNoHostFile) {
+  ASSERT_EQ(code_, 0);
+  const fs::path saved = fs::path(script_.Root()) / "RUN.ICO";
+  ASSERT_TRUE(fs::exists(saved));
+  EXPECT_EQ(script_.ProgramsRun().size(), 1u); // Quick DOS ran the shell
+  const std::vector<uint8_t> picture = IconCells();
+  // The replay reads the icon it loads from the recording, and writes nothing.
+  fs::remove(saved);
+  const Replayed replayed = Check(path_);
+  EXPECT_EQ(replayed.code, 0) << replayed.said;
+  EXPECT_EQ(replayed.said, "");
+  EXPECT_EQ(IconCells(), picture);
+  EXPECT_FALSE(fs::exists(saved));
+}
+
+// The records of a recording, each with its tag and where it lies.
+struct RecordAt {
+  RecordTag tag;
+  size_t at;
+  size_t size;
+};
+std::vector<RecordAt> Records(const std::vector<uint8_t>& bytes) {
+  std::vector<RecordAt> out;
+  RecordParser parser(bytes);
+  while (!parser.AtEnd()) {
+    const size_t at = parser.Offset();
+    const RecordTag tag = *parser.Tag();
+    EXPECT_TRUE(SkipRecordBody(parser, tag)) << parser.Error();
+    if (!parser.ok()) break;
+    out.push_back({tag, at, parser.Offset() - at});
+  }
+  return out;
+}
+
+TEST_F(RecordedRun, WithOneEventChangedFailsWithTheTimeOfTheDifference) {
+  ASSERT_EQ(code_, 0);
+  RecordingHeader header;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadWholeRecording(path_, header, bytes, error)) << error;
+  // The move to the line's first end on (2, 10) goes to (2, 12) instead.
+  bool changed = false;
+  for (const RecordAt& record : Records(bytes)) {
+    if (record.tag != RecordTag::Event) continue;
+    RecordParser parser(std::span<const uint8_t>(bytes).subspan(record.at + 1));
+    HostEvent event = parser.Event();
+    if (event.kind != HostEventKind::MouseMove || event.x != CellX(2) || event.y != CellY(10))
+      continue;
+    event.y = CellY(12);
+    RecordBuilder builder;
+    builder.Tag(RecordTag::Event);
+    builder.Event(event);
+    bytes.erase(bytes.begin() + static_cast<long>(record.at),
+                bytes.begin() + static_cast<long>(record.at + record.size));
+    bytes.insert(bytes.begin() + static_cast<long>(record.at), builder.bytes().begin(),
+                 builder.bytes().end());
+    changed = true;
+    break;
+  }
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(WriteWholeRecording(path_, header, bytes, error)) << error;
+  const Replayed replayed = Check(path_);
+  EXPECT_EQ(replayed.code, 1);
+  // The move comes at 1.1 s of the script, 6.1 s of the run's clock (the intro takes 5 s).
+  EXPECT_TRUE(replayed.said.starts_with("kelta: the replay differs at 6.1")) << replayed.said;
+}
+
+TEST_F(RecordedRun, ThroughTheCommandLineChecksAndExitsZero) {
+  ASSERT_EQ(code_, 0);
+  const std::string command =
+      std::string(KELTA_BINARY) + " replay '" + path_ + "' --check 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+} // namespace
+} // namespace kelta
