@@ -65,13 +65,10 @@ int RunRecorded(const EditorOptions& options, const std::string& path,
     Say(err, "cannot record into '" + path + "': " + error);
     return kExitFileError;
   }
-  int code = 0;
-  {
-    AttachBackend(&host); // the recorder passes calls on to host
-    Standing standing(recorder);
-    code = RunProgram(options);
-  }
-  recorder.Finish(code);
+  AttachBackend(&host); // the recorder passes calls on to host
+  Standing standing(recorder);
+  const int code = RunProgram(options);
+  recorder.Finish(code); // before the file services let go of their files, as a replay ends
   return code;
 }
 

@@ -12,6 +12,7 @@
 #include "app/replay_command.h"
 #include "platform/replay/recording.h"
 #include "platform/scancodes.h"
+#include "support/case_names.h"
 #include "support/kelta_run.h"
 #include "tools/tool_scenarios.h"
 
@@ -200,11 +201,135 @@ TEST_F(RecordedRun, WithOneEventChangedFailsWithTheTimeOfTheDifference) {
   EXPECT_TRUE(replayed.said.starts_with("kelta: the replay differs at 6.1")) << replayed.said;
 }
 
+TEST_F(RecordedRun, WithTheSavedFileChangedFailsNamingTheFile) {
+  ASSERT_EQ(code_, 0);
+  RecordingHeader header;
+  std::vector<uint8_t> bytes;
+  std::string error;
+  ASSERT_TRUE(ReadWholeRecording(path_, header, bytes, error)) << error;
+  bool changed = false;
+  for (const RecordAt& record : Records(bytes)) {
+    if (record.tag != RecordTag::Commit) continue;
+    bytes[record.at + record.size - 2] ^= 1; // the icon's last pixel byte, before the answer
+    changed = true;
+  }
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(WriteWholeRecording(path_, header, bytes, error)) << error;
+  const Replayed replayed = Check(path_);
+  EXPECT_EQ(replayed.code, 1);
+  EXPECT_NE(replayed.said.find("RUN.ICO' is written with other bytes (from byte 765 of 766"),
+            std::string::npos)
+      << replayed.said;
+}
+
 TEST_F(RecordedRun, ThroughTheCommandLineChecksAndExitsZero) {
   ASSERT_EQ(code_, 0);
   const std::string command =
       std::string(KELTA_BINARY) + " replay '" + path_ + "' --check 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
+}
+
+size_t HeaderSize(const std::vector<uint8_t>& bytes) {
+  RecordParser parser(bytes);
+  RecordingHeader header;
+  std::string error;
+  EXPECT_TRUE(ParseHeader(parser, header, error)) << error;
+  return parser.Offset();
+}
+
+// A run cut short anywhere after its header (a kill) replays up to there and says so.
+TEST_F(RecordedRun, CutShortReplaysItsPrefixAndSaysWhereItStops) {
+  ASSERT_EQ(code_, 0);
+  const std::vector<uint8_t> whole = FileBytes(path_);
+  const size_t header = HeaderSize(FileBytes(path_));
+  for (const size_t size : {header, header + 2, header + 700, whole.size() / 2, whole.size() - 9}) {
+    SCOPED_TRACE(size);
+    WriteFile(path_, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)));
+    const Replayed replayed = Check(path_);
+    EXPECT_EQ(replayed.code, 0) << replayed.said;
+    EXPECT_NE(replayed.said.find("before the run's end (it was cut short)"), std::string::npos)
+        << replayed.said;
+  }
+}
+
+struct BadRecording {
+  const char* name;
+  std::vector<uint8_t> (*make)(const std::vector<uint8_t>& whole, size_t header);
+  const char* said;
+};
+void PrintTo(const BadRecording& bad, std::ostream* os) {
+  *os << bad.name;
+}
+
+const BadRecording kBadRecordings[] = {
+    {"Empty", [](const std::vector<uint8_t>&, size_t) { return std::vector<uint8_t>{}; },
+     "not a Kelta recording"},
+    {"AnIcon",
+     [](const std::vector<uint8_t>&, size_t) { return std::vector<uint8_t>{0, 0, 1, 0, 1, 0}; },
+     "not a Kelta recording"},
+    {"CutInItsHeader",
+     [](const std::vector<uint8_t>& whole, size_t header) {
+       return std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(header) - 3);
+     },
+     "its header is damaged"},
+    {"OfAFormatToCome",
+     [](const std::vector<uint8_t>& whole, size_t) {
+       std::vector<uint8_t> bytes = whole;
+       bytes[kRecordingMagic.size()] = 2;
+       return bytes;
+     },
+     "a recording of format 2, which this Kelta (format 1) cannot replay"},
+    {"WithItsRecordsDamaged",
+     [](const std::vector<uint8_t>& whole, size_t header) {
+       std::vector<uint8_t> bytes = whole;
+       for (size_t i = header + 40; i < header + 60; ++i)
+         bytes[i] ^= 0x5A;
+       return bytes;
+     },
+     "kelta: "},
+    {"WithBytesAfterItsEnd",
+     [](const std::vector<uint8_t>& whole, size_t) {
+       std::vector<uint8_t> bytes = whole;
+       bytes.push_back(0);
+       return bytes;
+     },
+     "bytes follow the end of its records"},
+};
+
+class RecordingRefused : public RecordedRun, public ::testing::WithParamInterface<BadRecording> {};
+
+TEST_P(RecordingRefused, WithAClearMessageAndExitOne) {
+  ASSERT_EQ(code_, 0);
+  const size_t header = HeaderSize(FileBytes(path_));
+  WriteFile(path_, GetParam().make(FileBytes(path_), header));
+  const Replayed replayed = Check(path_);
+  EXPECT_EQ(replayed.code, 1);
+  EXPECT_NE(replayed.said.find(GetParam().said), std::string::npos) << replayed.said;
+}
+
+INSTANTIATE_TEST_SUITE_P(Bad, RecordingRefused, ::testing::ValuesIn(kBadRecordings),
+                         testing::CaseName());
+
+TEST(Recording, LeavesAFileThatIsNoRecordingAlone) {
+  const std::string path = TempPath("FISH.ICO");
+  WriteFile(path, {0, 0, 1, 0, 1, 0, 32, 32});
+  ScriptBackend script;
+  script.At(0.5).Key(scan::Esc, 0.1);
+  KeltaHost host(script, true);
+  std::FILE* err = std::tmpfile();
+  EXPECT_EQ(RunRecorded({}, path, {}, host, err), 1);
+  std::fclose(err);
+  EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{0, 0, 1, 0, 1, 0, 32, 32}));
+  fs::remove(path);
 }
 
 } // namespace

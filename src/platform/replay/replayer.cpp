@@ -3,6 +3,7 @@
 #include "platform/replay/replayer.h"
 
 #include <algorithm>
+#include <exception>
 #include <thread>
 
 namespace kelta {
@@ -71,6 +72,9 @@ void ReplayHost::FinishRun(int exit_code) {
   });
   Expect(code == exit_code, "the run ends with exit code " + std::to_string(exit_code) +
                                 " where the recording says " + std::to_string(code));
+  finished_ = true;
+  if (reader_.Fill(1) > 0) throw ReplayBroken{NowSeconds(), "records follow the end of the run"};
+  if (!reader_.StreamError().empty()) throw ReplayBroken{NowSeconds(), reader_.StreamError()};
   const uint32_t shown = last_frame_ ? FrameChecksum(*last_frame_) : 0;
   Expect(shown == sum, "the last frame differs from the recorded run's last frame");
 }
@@ -351,6 +355,9 @@ int64_t ReplayHost::ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t
 }
 
 void ReplayHost::Close(int handle) {
+  // The DOS services let go of their files when the replay is over, or unwinding: the
+  // recording has no more to say about them.
+  if (finished_ || std::uncaught_exceptions() > 0) return;
   int32_t recorded = 0;
   Next(RecordTag::CloseFile, [&](RecordParser& p) { recorded = p.Int(INT32_MIN, INT32_MAX); });
   Expect(recorded == handle, "another file is closed");

@@ -103,6 +103,7 @@ class ReplayHost final : public Backend, public DosHostFiles, public HostValueTa
   uint64_t time_of_day_us_ = 0;
   std::optional<Frame> last_frame_;
   bool viewer_open_ = false;
+  bool finished_ = false;
   // Pacing: the recorded time that matched the wall clock's start, less the pauses cut.
   std::chrono::steady_clock::time_point wall_start_{};
   uint64_t paced_us_ = 0;
