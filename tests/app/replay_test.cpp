@@ -66,8 +66,9 @@ int Record(ScriptBackend& script, const std::string& path) {
   return code;
 }
 
-// A run through every tool, a fill, an undo, a Save, Quick DOS, a Load and a Quit that
-// answers No; the icon is saved as RUN.ICO in the drive's root.
+// A run through every tool, a fill, an undo, a Save, Quick DOS, a Load, a Quit cancelled,
+// an undo that makes the picture the saved one again, and a Quit; the icon is saved as
+// RUN.ICO in the drive's root.
 void ScriptEveryThing(ScriptBackend& script) {
   script.At(0.4).Key(scan::F1 + 4, 0.05); // red
   ClickCell(script, 0.6, 3, 3);
@@ -116,8 +117,12 @@ void ScriptEveryThing(ScriptBackend& script) {
   ClickCell(script, 15.5, 5, 30);
   script.At(15.9).Move(kOffCanvasX, kOffCanvasY);
   script.At(16.2).Key(scan::Esc, 0.1);
-  script.At(16.8).Key(scan::N, 0.05); // no to the save question
-  script.EndAt(20);
+  script.At(16.8).Key(scan::Esc, 0.05); // Cancel in the save question
+  script.At(17.3).KeyDown(scan::Ctrl);  // undo the click: the picture is the one saved
+  script.At(17.35).Key(scan::Z, 0.05, 26);
+  script.At(17.5).KeyUp(scan::Ctrl);
+  script.At(18.0).Key(scan::Esc, 0.1); // quits without a question
+  script.EndAt(22);
 }
 
 class RecordedRun : public ::testing::Test {
@@ -227,6 +232,52 @@ TEST_F(RecordedRun, ThroughTheCommandLineChecksAndExitsZero) {
   const std::string command =
       std::string(KELTA_BINARY) + " replay '" + path_ + "' --check 2>/dev/null";
   EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+// Pillow reads every frame of an animation and its last frame equals the PNG given.
+std::string PillowReadsLastFrameAs(const std::string& animation, const std::string& png) {
+  const std::string script = "import sys\n"
+                             "from PIL import Image, ImageSequence\n"
+                             "a = Image.open(sys.argv[1])\n"
+                             "frames = [f.convert('RGBA') for f in ImageSequence.Iterator(a)]\n"
+                             "last = frames[-1]\n"
+                             "want = Image.open(sys.argv[2]).convert('RGBA')\n"
+                             "assert last.size == want.size, (last.size, want.size)\n"
+                             "assert last.tobytes() == want.tobytes(), 'last frame differs'\n"
+                             "print(len(frames))\n";
+  const std::string py = TempPath("check.py");
+  std::ofstream(py) << script;
+  const std::string out = TempPath("pillow.txt");
+  const std::string command =
+      "/usr/bin/python3 " + py + " '" + animation + "' '" + png + "' > " + out + " 2>&1";
+  const int status = std::system(command.c_str());
+  std::ifstream in(out);
+  std::string said((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(py);
+  fs::remove(out);
+  return status == 0 ? said : "failed: " + said;
+}
+
+TEST_F(RecordedRun, MakesATimelapseWhoseLastFrameIsTheSavedIcon) {
+  ASSERT_EQ(code_, 0);
+  const std::string exported = TempPath("export.png");
+  const std::string command = std::string(KELTA_BINARY) + " export '" + script_.Root() +
+                              "/RUN.ICO' '" + exported + "' --scale 3";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  for (const char* name : {"lapse.png", "lapse.gif"}) {
+    SCOPED_TRACE(name);
+    ReplayRequest request;
+    request.recording = path_;
+    request.timelapse = TempPath(name);
+    request.scale = 3;
+    const Replayed replayed = Replay(request);
+    EXPECT_EQ(replayed.code, 0) << replayed.said;
+    const std::string frames = PillowReadsLastFrameAs(request.timelapse, exported);
+    // A frame a change: the clicks, each tool's cells, the fill, undo, new, load.
+    EXPECT_GE(std::atoi(frames.c_str()), 10) << frames;
+    if (std::getenv("KELTA_KEEP_TIMELAPSE") == nullptr) fs::remove(request.timelapse);
+  }
+  fs::remove(exported);
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {
