@@ -35,6 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kelta;
   if (size == 0) return 0;
   const std::string path = RecordingPath();
+  std::remove(path.c_str()); // the writer leaves a file alone that is no recording
   const std::span<const uint8_t> rest(data + 1, size - 1);
   if (data[0] == 0) {
     WriteFile(path, rest);
