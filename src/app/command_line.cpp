@@ -3,6 +3,7 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
 #include "app/timelapse.h"
@@ -74,9 +75,12 @@ bool ParseNumber(std::string_view option, std::string_view text, int min, int ma
 }
 
 bool ParseSpeed(std::string_view text, double& speed, std::string& error) {
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc() || end != text.data() + text.size() || !(value > 0) ||
+  // strtod, as not every standard library has from_chars for doubles; no locale is set, so
+  // the point is the decimal mark.
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = copy.empty() ? 0 : std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size() || !(value > 0) ||
       value > kMaxReplaySpeed) {
     error = "--speed wants a number above 0 and up to " +
             std::to_string(static_cast<int>(kMaxReplaySpeed)) + ", not '" + std::string(text) + "'";

@@ -166,7 +166,7 @@ std::vector<uint8_t> EncodeApng(int width, int height, std::span<const uint32_t>
       const auto* row = pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(width);
       rows.insert(rows.end(), row, row + width);
     }
-    const std::vector<uint8_t> packed = Deflate(rows, 9);
+    const std::vector<uint8_t> packed = Deflate(rows, 6);
     if (packed.empty()) return {};
     if (i == 0) {
       Chunk(out, "IDAT", packed);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,49 @@ TEST_F(RecordedRun, MakesATimelapseWhoseLastFrameIsTheSavedIcon) {
     if (std::getenv("KELTA_KEEP_TIMELAPSE") == nullptr) fs::remove(request.timelapse);
   }
   fs::remove(exported);
+}
+
+// The figures of an animation as Pillow reads them: "frames width height total-duration-ms".
+std::string PillowFigures(const std::string& animation) {
+  const std::string out = TempPath("figures.txt");
+  const std::string command =
+      "/usr/bin/python3 -c \"import sys\nfrom PIL import Image, ImageSequence\n"
+      "a = Image.open(sys.argv[1])\nd = [f.info.get('duration', 0) for f in "
+      "ImageSequence.Iterator(a)]\nprint(len(d), a.size[0], a.size[1], int(sum(d)))\" '" +
+      animation + "' > " + out + " 2>&1";
+  std::system(command.c_str());
+  std::ifstream in(out);
+  std::string said((std::istreambuf_iterator<char>(in)), {});
+  fs::remove(out);
+  return said;
+}
+
+TEST_F(RecordedRun, MakesATimelapseOfTheScreenOrAtASteadyRate) {
+  ASSERT_EQ(code_, 0);
+  ReplayRequest request;
+  request.recording = path_;
+  request.timelapse = TempPath("screen.png");
+  request.screen = true;
+  ASSERT_EQ(Replay(request).code, 0);
+  int frames = 0, width = 0, height = 0, ms = 0;
+  std::istringstream(PillowFigures(request.timelapse)) >> frames >> width >> height >> ms;
+  EXPECT_EQ(width, 640);
+  EXPECT_EQ(height, 480);
+  EXPECT_GT(frames, 100); // the intro, the tools' bands, the dialogs, the closing animation
+  fs::remove(request.timelapse);
+
+  // Two frames a second of the run: as long as the run from its first picture, the last
+  // frame held a second.
+  request.timelapse = TempPath("steady.gif");
+  request.screen = false;
+  request.fps = 2;
+  ASSERT_EQ(Replay(request).code, 0);
+  std::istringstream(PillowFigures(request.timelapse)) >> frames >> width >> height >> ms;
+  EXPECT_EQ(width, 32);
+  EXPECT_GE(ms, 18'000);
+  EXPECT_LE(ms, 25'000);
+  EXPECT_LT(frames, 20); // the same picture over several ticks is one frame
+  fs::remove(request.timelapse);
 }
 
 std::vector<uint8_t> FileBytes(const std::string& path) {

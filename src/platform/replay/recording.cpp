@@ -3,6 +3,7 @@
 #include "platform/replay/recording.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -467,12 +468,17 @@ bool RecordingWriter::Open(const std::string& path, const RecordingHeader& heade
                            std::string& error) {
   struct stat st = {};
   if (stat(path.c_str(), &st) == 0) {
-    std::vector<uint8_t> start;
-    std::string why;
-    const bool empty = S_ISREG(st.st_mode) && st.st_size == 0;
-    if (!empty && (!ReadHostFile(path, kMaxRecordingFile, start, why) ||
-                   start.size() < kRecordingMagic.size() ||
-                   std::memcmp(start.data(), kRecordingMagic.data(), kRecordingMagic.size()))) {
+    if (!S_ISREG(st.st_mode)) {
+      error = "it is not an ordinary file";
+      return false;
+    }
+    char start[kRecordingMagic.size()] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const ssize_t got = fd >= 0 ? read(fd, start, sizeof start) : -1;
+    if (fd >= 0) close(fd);
+    const bool recording = got == static_cast<ssize_t>(sizeof start) &&
+                           std::memcmp(start, kRecordingMagic.data(), sizeof start) == 0;
+    if (st.st_size != 0 && !recording) {
       error = "it is there and is not a recording, so it is left alone";
       return false;
     }
@@ -522,7 +528,11 @@ bool RecordingWriter::Deflate(int mode) {
     stream->avail_out = sizeof out;
     status = deflate(stream, mode);
     const size_t made = sizeof out - stream->avail_out;
-    if (made > 0 && !WriteAll(fd_, out, made)) failed_ = true;
+    if (made > 0 && !WriteAll(fd_, out, made)) {
+      // The run goes on; the recording ends where the disk refused it, as a killed run's.
+      std::fprintf(stderr, "kelta: the recording stops here: %s\n", std::strerror(errno));
+      failed_ = true;
+    }
     written_ += made;
   } while (!failed_ && (stream->avail_out == 0 || stream->avail_in > 0) && status != Z_STREAM_END);
   pending_.clear();
