@@ -315,6 +315,7 @@ std::vector<uint8_t> Timelapse::Encode(std::string& error) const {
   const auto scale = static_cast<size_t>(options_.scale);
   const std::vector<Still> stills = Stills();
   std::vector<uint32_t> delays;
+  delays.reserve(stills.size());
   for (const Still& still : stills)
     delays.push_back(still.delay_ms);
   bool broken = false;

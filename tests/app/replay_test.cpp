@@ -168,7 +168,7 @@ std::vector<RecordAt> Records(const std::vector<uint8_t>& bytes) {
     const size_t at = parser.Offset();
     const RecordTag tag = *parser.Tag();
     EXPECT_TRUE(SkipRecordBody(parser, tag)) << parser.Error();
-    if (!parser.ok()) break;
+    if (!parser.Ok()) break;
     out.push_back({tag, at, parser.Offset() - at});
   }
   return out;
@@ -194,8 +194,8 @@ TEST_F(RecordedRun, WithOneEventChangedFailsWithTheTimeOfTheDifference) {
     builder.Event(event);
     bytes.erase(bytes.begin() + static_cast<long>(record.at),
                 bytes.begin() + static_cast<long>(record.at + record.size));
-    bytes.insert(bytes.begin() + static_cast<long>(record.at), builder.bytes().begin(),
-                 builder.bytes().end());
+    bytes.insert(bytes.begin() + static_cast<long>(record.at), builder.Output().begin(),
+                 builder.Output().end());
     changed = true;
     break;
   }

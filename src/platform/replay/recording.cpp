@@ -104,54 +104,43 @@ namespace {
 // e an event, L a listing's entries.
 std::string_view RecordLayout(RecordTag tag) {
   switch (tag) {
-  case RecordTag::OpenDisplay:
-    return "b";
   case RecordTag::CloseDisplay:
-    return "";
   case RecordTag::Present:
-    return "";
-  case RecordTag::PresentSum:
-    return "4";
   case RecordTag::NoEvent:
-    return "";
-  case RecordTag::Event:
-    return "e";
   case RecordTag::Wait:
     return "";
-  case RecordTag::Monotonic:
-    return "u";
-  case RecordTag::TimeOfDay:
-    return "s";
-  case RecordTag::Warp:
-    return "ss";
+  case RecordTag::OpenDisplay:
   case RecordTag::PointerPresent:
-    return "b";
-  case RecordTag::HostRoot:
-    return "t";
-  case RecordTag::HostCurrentDir:
-    return "t";
-  case RecordTag::OwnExecutable:
-    return "t";
-  case RecordTag::GetEnv:
-    return "tbt";
-  case RecordTag::WriteText:
-    return "t";
-  case RecordTag::RunProgram:
-    return "t";
   case RecordTag::HasTerminal:
     return "b";
-  case RecordTag::List:
-    return "tbL";
+  case RecordTag::HostRoot:
+  case RecordTag::HostCurrentDir:
+  case RecordTag::OwnExecutable:
+  case RecordTag::WriteText:
+  case RecordTag::RunProgram:
+    return "t";
+  case RecordTag::TimeOfDay:
+  case RecordTag::CloseFile:
+    return "s";
+  case RecordTag::PresentSum:
+    return "4";
+  case RecordTag::Event:
+    return "e";
+  case RecordTag::Monotonic:
+    return "u";
+  case RecordTag::Warp:
+    return "ss";
+  case RecordTag::GetEnv:
   case RecordTag::Canonical:
     return "tbt";
+  case RecordTag::List:
+    return "tbL";
   case RecordTag::OpenForReading:
     return "tsu";
   case RecordTag::SizeOf:
     return "sbu";
   case RecordTag::ReadAt:
     return "suuby";
-  case RecordTag::CloseFile:
-    return "s";
   case RecordTag::PrepareCreate:
     return "tbutb";
   case RecordTag::Commit:
@@ -195,7 +184,7 @@ bool SkipRecordBody(RecordParser& parser, RecordTag tag) {
     case 'L': {
       const uint64_t count = parser.Unsigned();
       if (count > kMaxRecordedEntries) parser.Fail("a listing is too long");
-      for (uint64_t i = 0; i < count && parser.ok(); ++i) {
+      for (uint64_t i = 0; i < count && parser.Ok(); ++i) {
         parser.String();
         parser.Byte();
       }
@@ -205,7 +194,7 @@ bool SkipRecordBody(RecordParser& parser, RecordTag tag) {
       parser.Fail("an unknown record");
     }
   }
-  return parser.ok();
+  return parser.Ok();
 }
 
 bool KnownRecordTag(uint8_t tag) {
@@ -428,7 +417,7 @@ std::vector<uint8_t> EncodeHeader(const RecordingHeader& header) {
   out.Unsigned(header.args.size());
   for (const auto& arg : header.args)
     out.String(arg);
-  return std::move(out.bytes());
+  return std::move(out.Output());
 }
 
 bool ParseHeader(RecordParser& parser, RecordingHeader& header, std::string& error) {
@@ -440,7 +429,7 @@ bool ParseHeader(RecordParser& parser, RecordingHeader& header, std::string& err
     }
   }
   const uint64_t format = parser.Unsigned();
-  if (parser.ok() && format != kRecordingFormat) {
+  if (parser.Ok() && format != kRecordingFormat) {
     error = "a recording of format " + std::to_string(format) + ", which this Kelta (format " +
             std::to_string(kRecordingFormat) + ") cannot replay";
     return false;
@@ -448,10 +437,10 @@ bool ParseHeader(RecordParser& parser, RecordingHeader& header, std::string& err
   header.format = static_cast<uint32_t>(format);
   header.kelta_version = parser.String(64);
   const uint64_t args = parser.Unsigned();
-  if (parser.ok() && args > kMaxRecordedArgs) parser.Fail("too many arguments");
-  for (uint64_t i = 0; i < args && parser.ok(); ++i)
+  if (parser.Ok() && args > kMaxRecordedArgs) parser.Fail("too many arguments");
+  for (uint64_t i = 0; i < args && parser.Ok(); ++i)
     header.args.push_back(parser.String());
-  if (!parser.ok()) {
+  if (!parser.Ok()) {
     error = "its header is damaged (" + parser.Error() + ")";
     return false;
   }
@@ -508,7 +497,7 @@ bool RecordingWriter::Open(const std::string& path, const RecordingHeader& heade
 }
 
 void RecordingWriter::Take(RecordBuilder& records) {
-  std::vector<uint8_t>& bytes = records.bytes();
+  std::vector<uint8_t>& bytes = records.Output();
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   bytes.clear();
   if (pending_.size() >= kInflatePiece) Deflate(Z_NO_FLUSH);
@@ -653,7 +642,7 @@ bool WriteWholeRecording(const std::string& path, const RecordingHeader& header,
   RecordingWriter writer;
   if (!writer.Open(path, header, error)) return false;
   RecordBuilder builder;
-  builder.bytes().assign(records.begin(), records.end());
+  builder.Output().assign(records.begin(), records.end());
   writer.Take(builder);
   writer.Close();
   return true;

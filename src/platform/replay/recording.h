@@ -82,20 +82,20 @@ class RecordBuilder {
   void String(std::string_view text);
   void Bytes(std::span<const uint8_t> data);
   void Event(const HostEvent& event);
-  std::vector<uint8_t>& bytes() { return bytes_; }
+  std::vector<uint8_t>& Output() { return bytes_; }
 
  private:
   std::vector<uint8_t> bytes_;
 };
 
 // Reads records from bytes; every read checks its bound and fails rather than reading past
-// the end. After a failure every read answers zero values and ok() is false.
+// the end. After a failure every read answers zero values and Ok() is false.
 class RecordParser {
  public:
   explicit RecordParser(std::span<const uint8_t> bytes) : bytes_(bytes) {}
   bool AtEnd() const { return at_ >= bytes_.size(); }
   size_t Offset() const { return at_; }
-  bool ok() const { return ok_; }
+  bool Ok() const { return ok_; }
   const std::string& Error() const { return error_; }
   // True when the failure was running out of bytes (more of the stream may mend it).
   bool CutShort() const { return cut_short_; }

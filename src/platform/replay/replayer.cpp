@@ -49,7 +49,7 @@ RecordTag ReplayHost::Next(RecordTag want, const std::function<void(RecordParser
     }
     current_ = tag;
     body(parser);
-    if (parser.ok()) {
+    if (parser.Ok()) {
       reader_.Consume(parser.Offset());
       return tag;
     }
@@ -268,12 +268,12 @@ std::optional<std::vector<HostDirItem>> ReplayHost::List(const std::string& dir)
     present = p.Bool();
     const uint64_t count = p.Unsigned();
     if (count > kMaxRecordedEntries) p.Fail("a listing of " + std::to_string(count) + " entries");
-    for (uint64_t i = 0; i < count && p.ok(); ++i) {
+    for (uint64_t i = 0; i < count && p.Ok(); ++i) {
       HostDirItem item;
       item.name = p.String(255);
       item.attr = p.Byte();
       // A name the host could never list would reach past the directory it is in.
-      if (p.ok() &&
+      if (p.Ok() &&
           (item.name.empty() || item.name == "." || item.name == ".." ||
            item.name.find('/') != std::string::npos || item.name.find('\0') != std::string::npos))
         p.Fail("a listing holds the name " + Quoted(item.name));
