@@ -21,8 +21,8 @@ namespace kelta {
 
 namespace {
 
-// Puts host in place of the backend, the file services and the host-value tap, until the
-// end of the scope.
+// Puts tap in place of the backend, the file services and the host-value tap until the end
+// of the scope, and then the backend that was attached before.
 template <typename Tap> class Standing {
  public:
   explicit Standing(Tap& tap) : backend_(HostAttached() ? &Host() : nullptr) {
@@ -65,8 +65,7 @@ int RunRecorded(const EditorOptions& options, const std::string& path,
     Say(err, "cannot record into '" + path + "': " + error);
     return kExitFileError;
   }
-  AttachBackend(&host); // the recorder passes calls on to host
-  Standing standing(recorder);
+  Standing standing(recorder); // which passes every call on to host
   const int code = RunProgram(options);
   recorder.Finish(code); // before the file services let go of their files, as a replay ends
   return code;
