@@ -345,8 +345,10 @@ int64_t ReplayHost::ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t
     bytes = p.Bytes();
   });
   Expect(recorded == handle && recorded_count == count && recorded_offset == offset,
-         "a file is read where the recorded run read " + std::to_string(recorded_count) +
-             " bytes at " + std::to_string(recorded_offset) + " of another file or place");
+         "the replay reads " + std::to_string(count) + " bytes at " + std::to_string(offset) +
+             " of handle " + std::to_string(handle) + " where the recorded run read " +
+             std::to_string(recorded_count) + " at " + std::to_string(recorded_offset) +
+             " of handle " + std::to_string(recorded));
   if (bytes.size() > count)
     throw ReplayBroken{NowSeconds(), "a read gives more bytes than were asked for"};
   if (!ok) return -1;
