@@ -16,7 +16,6 @@ namespace {
 
 constexpr uint64_t kMaxPackedBytes = 512ull << 20; // the changes kept, deflated
 constexpr size_t kMaxPalette = 256;
-constexpr uint8_t kTransparentCell = 16; // in the picture: a cell of none of the 16 colours
 
 std::vector<uint8_t> Deflate(std::span<const uint8_t> data, int level) {
   uLongf size = compressBound(static_cast<uLong>(data.size()));
@@ -138,8 +137,8 @@ std::vector<uint8_t> EncodeApng(int width, int height, std::span<const uint32_t>
     data.insert(data.end(), {uint8_t(color >> 16), uint8_t(color >> 8), uint8_t(color)});
   Chunk(out, "PLTE", data);
   if (transparent >= 0) {
-    data.assign(static_cast<size_t>(transparent) + 1, 255);
-    data.back() = 0;
+    data.assign(palette.size(), 0);
+    std::fill(data.begin(), data.begin() + std::min<long>(transparent, std::ssize(palette)), 255);
     Chunk(out, "tRNS", data);
   }
   data.clear();
@@ -213,7 +212,12 @@ std::vector<uint8_t> EncodeGif(int width, int height, std::span<const uint32_t> 
     PutLe16(out, static_cast<uint32_t>(height));
     out.push_back(0);
     out.push_back(static_cast<uint8_t>(min_bits));
-    const std::vector<uint8_t> codes = Lzw(frame(i), min_bits);
+    std::vector<uint8_t> pixels = frame(i);
+    if (transparent >= 0) { // a GIF has one transparent colour: every one past it is that one
+      for (uint8_t& pixel : pixels)
+        pixel = std::min(pixel, static_cast<uint8_t>(transparent));
+    }
+    const std::vector<uint8_t> codes = Lzw(pixels, min_bits);
     for (size_t at = 0; at < codes.size(); at += 255) {
       const size_t n = std::min<size_t>(255, codes.size() - at);
       out.push_back(static_cast<uint8_t>(n));
@@ -257,9 +261,10 @@ void Timelapse::Add(const Frame& frame, uint64_t at_us) {
     picture.resize(size_t{kIconSide} * kIconSide);
     for (int row = 0; row < kIconSide; ++row) {
       for (int column = 0; column < kIconSide; ++column) {
+        // The colours and the inks as export numbers them: the inks transparent.
         const uint8_t cell = GridCell(column + 1, row + 1);
         picture[static_cast<size_t>(row) * kIconSide + static_cast<size_t>(column)] =
-            ExportColorOf(cell) ? cell : kTransparentCell;
+            cell < 16 || IsInk(cell) ? cell : kScreenInk;
       }
     }
   }
@@ -338,10 +343,9 @@ std::vector<uint8_t> Timelapse::Encode(std::string& error) const {
   if (options_.screen) {
     palette = palette_;
   } else {
-    for (uint8_t cell = 0; cell < 16; ++cell)
-      palette.push_back(ExportColorOf(cell).value_or(0));
-    transparent = kTransparentCell;
-    palette.push_back(0xFFFFFF);
+    const auto inks = InkPngPalette();
+    palette.assign(inks.begin(), inks.end());
+    transparent = kScreenInk;
   }
   std::vector<uint8_t> out =
       options_.format == TimelapseFormat::Apng

@@ -70,8 +70,8 @@ class Timelapse {
 };
 
 // The encoders, open to tests: frames of colour numbers (width x height each, row by row,
-// made one at a time by frame(i)) in palette colours; transparent is the colour number shown
-// as nothing, or -1.
+// made one at a time by frame(i)) in palette colours; the colour numbers from transparent on
+// are shown as nothing (-1: none).
 using FrameSource = std::function<std::vector<uint8_t>(size_t index)>;
 std::vector<uint8_t> EncodeApng(int width, int height, std::span<const uint32_t> palette,
                                 int transparent, const FrameSource& frame,

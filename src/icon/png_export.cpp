@@ -117,11 +117,6 @@ std::vector<uint8_t> EncodePalettePng(const PalettePicture&) {
 } // namespace
 #endif
 
-std::optional<uint32_t> ExportColorOf(uint8_t cell) {
-  if (cell >= 16) return std::nullopt;
-  return DisplayColors()[cell];
-}
-
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
   if (scale < 1 || scale > kMaxPngScale) return {};
   const int side = kIconSide * scale;

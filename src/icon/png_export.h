@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <vector>
 
@@ -15,10 +14,6 @@
 namespace kelta {
 
 constexpr int kMaxPngScale = 32; // 1024 x 1024
-
-// The colour a cell of the picture exports as (0xRRGGBB); nullopt for a cell that shows
-// none of the 16, which the exports leave transparent.
-std::optional<uint32_t> ExportColorOf(uint8_t cell);
 
 // Empty when scale is out of 1..kMaxPngScale or libpng fails.
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale);

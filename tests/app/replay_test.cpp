@@ -281,6 +281,53 @@ TEST_F(RecordedRun, MakesATimelapseWhoseLastFrameIsTheSavedIcon) {
   fs::remove(exported);
 }
 
+// The inks show as nothing in a timelapse, as export leaves them.
+TEST(Timelapse, ShowsTheInksTransparent) {
+  ScriptBackend script;
+  script.At(0.4).Key(scan::Digit1 + 6, 0.05); // 7: Screen
+  ClickCell(script, 0.6, 4, 4);
+  script.At(1.0).Key(scan::Digit1 + 7, 0.05); // 8: Inverse
+  ClickCell(script, 1.2, 5, 5);
+  script.At(1.6).Move(kOffCanvasX, kOffCanvasY);
+  script.At(1.8).Key(scan::S, 0.05);
+  script.At(2.3).Key(scan::F, 0.05);
+  script.At(2.5).Type("ink");
+  script.After(0.1).Key(scan::Enter, 0.05, 13);
+  script.At(4.0).Key(scan::Esc, 0.1);
+  script.EndAt(6);
+  const std::string path = TempPath("ink.kelta-rec");
+  ASSERT_EQ(Record(script, path), 0);
+  const std::string exported = TempPath("ink-export.png");
+  const std::string command = std::string(KELTA_BINARY) + " export '" + script.Root() +
+                              "/INK.ICO' '" + exported + "' --scale 2";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  ReplayRequest request;
+  request.recording = path;
+  request.scale = 2;
+  request.timelapse = TempPath("ink.png");
+  ASSERT_EQ(Replay(request).code, 0);
+  const std::string frames = PillowReadsLastFrameAs(request.timelapse, exported);
+  EXPECT_GE(std::atoi(frames.c_str()), 2) << frames; // to the pixel as export shows them
+  fs::remove(request.timelapse);
+  // A GIF has one transparent colour, which both inks take.
+  request.timelapse = TempPath("ink.gif");
+  ASSERT_EQ(Replay(request).code, 0);
+  const std::string out = TempPath("alpha.txt");
+  const std::string alpha = "/usr/bin/python3 -c \"import sys\nfrom PIL import Image\n"
+                            "a = Image.open(sys.argv[1])\na.seek(a.n_frames - 1)\n"
+                            "f = a.convert('RGBA')\nprint(f.getpixel((6, 6))[3], "
+                            "f.getpixel((8, 8))[3], f.getpixel((2, 2))[3])\" '" +
+                            request.timelapse + "' > " + out;
+  ASSERT_EQ(std::system(alpha.c_str()), 0);
+  std::ifstream in(out);
+  std::string said((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(said, "0 0 255\n"); // Screen at (4, 4), Inverse at (5, 5), white at (2, 2)
+  fs::remove(out);
+  fs::remove(request.timelapse);
+  fs::remove(exported);
+  fs::remove(path);
+}
+
 // The figures of an animation as Pillow reads them: "frames width height total-duration-ms".
 std::string PillowFigures(const std::string& animation) {
   const std::string out = TempPath("figures.txt");
