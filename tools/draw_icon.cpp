@@ -187,8 +187,7 @@ void DrawStrokes(Drawing& drawing, const kelta_tools::IconTable& table, int back
 
 int main(int argc, char** argv) {
   if (argc != 4 && argc != 5) {
-    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]\n",
-                 argv[0]);
+    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]\n", argv[0]);
     return 2;
   }
   kelta_tools::IconTable table;

@@ -259,11 +259,11 @@ bool ParseCommandLine(std::span<const std::string_view> args, CommandLine& line,
 }
 
 std::string UsageText() {
-  return "Usage: kelta [--no-intro] [--fullscreen] [--scale N | --fit] [--record RUN.kelta-rec]\n"
-         "             [FILE]\n"
+  return "Usage: kelta [--no-intro] [--fullscreen] [--scale N | --fit] [--record RUN.kelta-rec] "
+         "[FILE]\n"
          "       kelta replay RUN.kelta-rec [--speed N | --check]\n"
-         "       kelta replay RUN.kelta-rec --timelapse OUT.png|OUT.gif [--scale N] [--screen]\n"
-         "             [--fps N]\n"
+         "       kelta replay RUN.kelta-rec --timelapse OUT.png|OUT.gif [--scale N] [--screen] "
+         "[--fps N]\n"
          "       kelta export ICON.ICO OUT.PNG [--scale N]\n"
          "       kelta import IMAGE OUT.ICO [--dither] [--opaque]\n"
          "       kelta --help | --version\n";
