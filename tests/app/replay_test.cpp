@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/replay_command.h"
+#include "icon/icon_pixels.h"
+#include "icon/png_export.h"
 #include "platform/replay/recording.h"
 #include "platform/scancodes.h"
 #include "support/case_names.h"
@@ -27,6 +29,15 @@ std::string TempPath(const std::string& name) {
   return (fs::temp_directory_path() /
           ("kelta-replay-test-" + std::to_string(getpid()) + "-" + name))
       .string();
+}
+
+std::vector<uint8_t> FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
 // What a replay wrote on stderr, and its exit code.
@@ -281,6 +292,44 @@ TEST_F(RecordedRun, MakesATimelapseWhoseLastFrameIsTheSavedIcon) {
   fs::remove(exported);
 }
 
+// What the desktop gave (a picture pasted from the clipboard, a file dropped on the window,
+// a copy to the clipboard) replays from the recording: the dropped file may be gone.
+TEST(Replay, TakesTheClipboardAndTheDropsFromTheRecording) {
+  ScriptBackend script;
+  IconPixels stripes{};
+  for (int r = 0; r < kIconSide; ++r) {
+    for (int c = 0; c < kIconSide; ++c)
+      PixelAt(stripes, c, r) = static_cast<uint8_t>(c % 4);
+  }
+  script.clipboard = {ClipboardKind::Png, EncodeIconPng(stripes, 1), {}};
+  const fs::path dropped = fs::path(script.Root()) / "DROP.ICO";
+  IconPixels dots{};
+  dots.fill(15);
+  PixelAt(dots, 3, 3) = 4;
+  const auto bytes = EncodeIconFile(dots);
+  WriteFile(dropped.string(), std::vector<uint8_t>(bytes.begin(), bytes.end()));
+  const auto ctrl = [&script](double at, uint8_t key, uint8_t ch) {
+    script.At(at).KeyDown(scan::Ctrl);
+    script.At(at + 0.05).Key(key, 0.05, ch);
+    script.At(at + 0.15).KeyUp(scan::Ctrl);
+  };
+  script.At(0.5).Check([&script, dropped] { script.drops.push_back({dropped.string()}); });
+  script.At(1.2).Check([] { EXPECT_EQ(GridCell(4, 4), 4); }); // the dropped icon opened
+  ctrl(1.5, scan::V, 22);                                     // paste the stripes
+  script.At(2.2).Check([] { EXPECT_EQ(GridCell(2, 1), 1); });
+  ctrl(2.4, scan::C, 3); // copy them back
+  script.At(3.0).Key(scan::Esc, 0.1);
+  script.At(3.5).Key(scan::N, 0.05); // no to saving the pasted picture
+  script.EndAt(5);
+  const std::string path = TempPath("desktop.kelta-rec");
+  ASSERT_EQ(Record(script, path), 0);
+  fs::remove(dropped);
+  const Replayed replayed = Check(path);
+  EXPECT_EQ(replayed.code, 0) << replayed.said;
+  EXPECT_EQ(GridCell(2, 1), 1); // the pasted picture, replayed
+  fs::remove(path);
+}
+
 // The inks show as nothing in a timelapse, as export leaves them.
 TEST(Timelapse, ShowsTheInksTransparent) {
   ScriptBackend script;
@@ -369,15 +418,6 @@ TEST_F(RecordedRun, MakesATimelapseOfTheScreenOrAtASteadyRate) {
   EXPECT_LE(ms, 25'000);
   EXPECT_LT(frames, 20); // the same picture over several ticks is one frame
   fs::remove(request.timelapse);
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
 }
 
 size_t HeaderSize(const std::vector<uint8_t>& bytes) {

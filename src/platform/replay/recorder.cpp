@@ -190,6 +190,42 @@ bool RecordingHost::HasTerminal() {
   return has;
 }
 
+std::string RecordingHost::NoDisplayReason() {
+  return Text(RecordTag::NoDisplayReason, host_.NoDisplayReason());
+}
+
+ClipboardData RecordingHost::ReadClipboard() {
+  ClipboardData data = host_.ReadClipboard();
+  if (Recording()) {
+    RecordBuilder& out = Begin(RecordTag::ReadClipboard);
+    out.Byte(static_cast<uint8_t>(data.kind));
+    out.Bytes(data.bytes);
+    out.String(data.text);
+    out.Unsigned(static_cast<uint64_t>(std::max(data.width, 0)));
+    out.Unsigned(static_cast<uint64_t>(std::max(data.height, 0)));
+    out.Bytes(data.palette);
+    Done();
+  }
+  return data;
+}
+
+std::string RecordingHost::WriteClipboardPicture(std::span<const uint8_t> png,
+                                                 std::span<const uint8_t> rgba) {
+  return Text(RecordTag::WriteClipboard, host_.WriteClipboardPicture(png, rgba));
+}
+
+std::vector<std::string> RecordingHost::TakeDroppedFiles() {
+  std::vector<std::string> files = host_.TakeDroppedFiles();
+  if (Recording()) {
+    RecordBuilder& out = Begin(RecordTag::TakeDropped);
+    out.Unsigned(files.size());
+    for (const std::string& file : files)
+      out.String(file);
+    Done();
+  }
+  return files;
+}
+
 // ---- File services ----
 
 std::optional<std::vector<HostDirItem>> RecordingHost::List(const std::string& dir) {

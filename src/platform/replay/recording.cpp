@@ -72,6 +72,14 @@ std::string_view RecordTagName(RecordTag tag) {
     return "running a program";
   case RecordTag::HasTerminal:
     return "a look for a terminal";
+  case RecordTag::NoDisplayReason:
+    return "why there is no display";
+  case RecordTag::ReadClipboard:
+    return "a look at the clipboard";
+  case RecordTag::WriteClipboard:
+    return "a picture put on the clipboard";
+  case RecordTag::TakeDropped:
+    return "a look for dropped files";
   case RecordTag::List:
     return "a directory listing";
   case RecordTag::Canonical:
@@ -118,7 +126,13 @@ std::string_view RecordLayout(RecordTag tag) {
   case RecordTag::OwnExecutable:
   case RecordTag::WriteText:
   case RecordTag::RunProgram:
+  case RecordTag::NoDisplayReason:
+  case RecordTag::WriteClipboard:
     return "t";
+  case RecordTag::ReadClipboard:
+    return "bytuuy";
+  case RecordTag::TakeDropped:
+    return "T";
   case RecordTag::TimeOfDay:
   case RecordTag::CloseFile:
     return "s";
@@ -181,6 +195,13 @@ bool SkipRecordBody(RecordParser& parser, RecordTag tag) {
     case 'e':
       parser.Event();
       break;
+    case 'T': {
+      const uint64_t count = parser.Unsigned();
+      if (count > kMaxRecordedDrops) parser.Fail("too many dropped files");
+      for (uint64_t i = 0; i < count && parser.Ok(); ++i)
+        parser.String();
+      break;
+    }
     case 'L': {
       const uint64_t count = parser.Unsigned();
       if (count > kMaxRecordedEntries) parser.Fail("a listing is too long");

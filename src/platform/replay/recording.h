@@ -24,6 +24,8 @@ constexpr size_t kMaxRecordedString = 4096;       // a path, a name, an environm
 constexpr size_t kMaxRecordedBytes = 16u << 20;   // the bytes of one read or one file written
 constexpr size_t kMaxRecordedEntries = 100'000;   // entries of one directory listing
 constexpr size_t kMaxRecordedArgs = 64;           // arguments of the editor
+constexpr size_t kMaxRecordedDrops = 1000;        // files of one drop
+constexpr int kMaxRecordedPictureSide = 4096;     // a picture of the clipboard
 constexpr uint64_t kMaxRecordStream = 1ull << 30; // the records, once inflated
 
 // One record's kind, its first byte.
@@ -39,13 +41,18 @@ enum class RecordTag : uint8_t {
   TimeOfDay = 9,    // zigzag: the reading minus the last one
   Warp = 10,        // zigzag x, zigzag y
   PointerPresent = 11,
-  HostRoot = 12,       // string
-  HostCurrentDir = 13, // string
-  OwnExecutable = 14,  // string
-  GetEnv = 15,         // name, present byte, value
-  WriteText = 16,      // string
-  RunProgram = 17,     // string
-  HasTerminal = 18,    // byte
+  HostRoot = 12,        // string
+  HostCurrentDir = 13,  // string
+  OwnExecutable = 14,   // string
+  GetEnv = 15,          // name, present byte, value
+  WriteText = 16,       // string
+  RunProgram = 17,      // string
+  HasTerminal = 18,     // byte
+  NoDisplayReason = 19, // string
+  ReadClipboard = 20,   // kind byte, bytes, text, width, height, palette bytes
+  WriteClipboard = 21,  // the answer: string
+  TakeDropped = 22,     // count, the host paths
+
   // The file services.
   List = 32,           // dir, present byte, count, (name, attr)...
   Canonical = 33,      // path, present byte, result

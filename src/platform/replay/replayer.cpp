@@ -256,6 +256,47 @@ bool ReplayHost::HasTerminal() {
   return has;
 }
 
+std::string ReplayHost::NoDisplayReason() {
+  return Text(RecordTag::NoDisplayReason, "reason");
+}
+
+ClipboardData ReplayHost::ReadClipboard() {
+  ClipboardData data;
+  Next(RecordTag::ReadClipboard, [&](RecordParser& p) {
+    const uint8_t kind = p.Byte();
+    if (kind > static_cast<uint8_t>(ClipboardKind::Unavailable))
+      p.Fail("a clipboard of kind " + std::to_string(kind));
+    data.kind = static_cast<ClipboardKind>(kind);
+    data.bytes = p.Bytes(kMaxClipboardBytes);
+    data.text = p.String();
+    const uint64_t width = p.Unsigned();
+    const uint64_t height = p.Unsigned();
+    if (width > kMaxRecordedPictureSide || height > kMaxRecordedPictureSide)
+      p.Fail("a clipboard picture of " + std::to_string(width) + " x " + std::to_string(height));
+    data.width = static_cast<int>(width);
+    data.height = static_cast<int>(height);
+    data.palette = p.Bytes(1024);
+  });
+  return data;
+}
+
+std::string ReplayHost::WriteClipboardPicture(std::span<const uint8_t> /*png*/,
+                                              std::span<const uint8_t> /*rgba*/) {
+  return Text(RecordTag::WriteClipboard, "clipboard");
+}
+
+std::vector<std::string> ReplayHost::TakeDroppedFiles() {
+  std::vector<std::string> files;
+  Next(RecordTag::TakeDropped, [&](RecordParser& p) {
+    files.clear();
+    const uint64_t count = p.Unsigned();
+    if (count > kMaxRecordedDrops) p.Fail("a drop of " + std::to_string(count) + " files");
+    for (uint64_t i = 0; i < count && p.Ok(); ++i)
+      files.push_back(p.String());
+  });
+  return files;
+}
+
 // ---- File services ----
 
 std::optional<std::vector<HostDirItem>> ReplayHost::List(const std::string& dir) {

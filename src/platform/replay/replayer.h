@@ -67,6 +67,11 @@ class ReplayHost final : public Backend, public DosHostFiles, public HostValueTa
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
   bool HasTerminal() override;
+  std::string NoDisplayReason() override;
+  ClipboardData ReadClipboard() override;
+  std::string WriteClipboardPicture(std::span<const uint8_t> png,
+                                    std::span<const uint8_t> rgba) override;
+  std::vector<std::string> TakeDroppedFiles() override;
 
   // ---- File services ----
   std::optional<std::vector<HostDirItem>> List(const std::string& dir) override;
