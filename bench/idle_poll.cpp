@@ -194,6 +194,7 @@ constexpr Command kCommands[] = {
     {"startup", StartupBench}, // started by bench/run.sh with the launch time
     {"latency-program", ProgramLatencyBench},
     {"drawing", DrawingBench},
+    {"recording-size", RecordingSizeBench},
     {"convert", ConvertBench},
 };
 

@@ -3,6 +3,7 @@
 // card (so the figures are those a user of the PC saw, the same on any host).
 #include "program_bench.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,13 +16,17 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/replay_command.h"
 #include "canvas/canvas.h"
 #include "canvas/flood_fill.h"
 #include "dialogs/about_box.h"
 #include "dialogs/selector_views.h"
 #include "icon/undo_history.h"
+#include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/host_values.h"
+#include "platform/replay/recorder.h"
 #include "platform/script/script_backend.h"
 #include "platform/sdl/sdl_backend.h"
 #include "ui/widgets.h"
@@ -220,12 +225,32 @@ int ProgramLatencyBench(int argc, char** argv) {
     return 2;
   }
   PenBoxLatencyBackend backend(argv[2]);
-  RunProgram(backend, NoteEditorRunning);
+  // With a recording's name after KELTA: the same run, recorded.
+  const bool recorded = argc >= 4;
+  const char* what = recorded ? "program's input to present, recording"
+                              : "program's input to "
+                                "present, real window";
+  if (recorded) {
+    RecordingHost recorder(backend, CurrentDosHostFiles());
+    std::string error;
+    if (!recorder.Start(argv[3], {kRecordingFormat, "bench", {}}, error)) {
+      std::fprintf(stderr, "cannot record into %s: %s\n", argv[3], error.c_str());
+      return 1;
+    }
+    UseDosHostFiles(&recorder);
+    UseHostValueTap(&recorder);
+    const int code = RunProgram(recorder, NoteEditorRunning);
+    recorder.Finish(code);
+    UseHostValueTap(nullptr);
+    UseDosHostFiles(nullptr);
+  } else {
+    RunProgram(backend, NoteEditorRunning);
+  }
   const std::vector<uint64_t> samples = backend.Samples();
-  std::printf("program's input to present, real window: %zu colour changes\n", samples.size());
-  std::printf("program's input to present, real window: p50 %.1f ms\n", PercentileMs(samples, 0.5));
-  std::printf("program's input to present, real window: p99 %.1f ms (goal <= 17 ms)\n",
-              PercentileMs(samples, 0.99));
+  std::printf("%s: %zu colour changes\n", what, samples.size());
+  std::printf("%s: p50 %.1f ms\n", what, PercentileMs(samples, 0.5));
+  std::printf("%s: p99 %.1f ms (goal <= %d ms)\n", what, PercentileMs(samples, 0.99),
+              recorded ? 10 : 17);
   return samples.empty() ? 1 : 0;
 }
 
@@ -262,6 +287,86 @@ int DrawingBench(int argc, char** argv) {
   std::printf("undo of a full-canvas fill, the history's own work: %.2f us host time "
               "(goal < 1 ms)\n",
               figures.undo_fill_data_us);
+  return 0;
+}
+
+// Ten minutes of steady drawing on the scripted device, recorded: strokes of the left button
+// over the canvas with the pointer moving at 60 events a second, a colour key and a tool now
+// and then, and pauses between strokes as a person makes them.
+int RecordingSizeBench(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: kelta_bench recording-size KELTA\n");
+    return 2;
+  }
+  ScriptOptions options;
+  options.own_executable = argv[2];
+  ScriptBackend script(options);
+  script.At(0.5).Key(57 /* Space */, 0.05, ' '); // on from the intro
+  constexpr double kMinutes = 10;
+  uint32_t seed = 12345;
+  const auto random = [&seed](int n) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % static_cast<uint32_t>(n));
+  };
+  double t = 2;
+  while (t < kMinutes * 60) {
+    if (random(10) == 0) {
+      script.At(t).Key(static_cast<uint8_t>(59 + random(10)), 0.08); // a colour
+      t += 0.4;
+    }
+    if (random(15) == 0) { // a rectangle
+      script.At(t).Key(19, 0.08);
+      for (int corner = 0; corner < 2; ++corner) {
+        script.At(t + 0.3 + 0.5 * corner).Move(40 + random(430), 20 + random(430));
+        script.At(t + 0.45 + 0.5 * corner).Buttons(1).At(t + 0.55 + 0.5 * corner).Buttons(0);
+      }
+      t += 1.6;
+    }
+    int x = 40 + random(430);
+    int y = 20 + random(430);
+    script.At(t).Move(x, y).At(t + 0.05).Buttons(1);
+    const int steps = 30 + random(90); // a stroke of 0.5 to 2 s
+    for (int i = 0; i < steps; ++i) {
+      x = std::clamp(x + random(9) - 4, 31, 476);
+      y = std::clamp(y + random(9) - 4, 16, 461);
+      script.At(t + 0.05 + i / 60.0).Move(x, y);
+    }
+    t += 0.05 + steps / 60.0;
+    script.At(t).Buttons(0);
+    script.At(t + 0.1).Move(600, 470);
+    t += 0.5 + random(100) / 50.0; // a pause to look
+  }
+  script.At(t + 1).Key(1, 0.1);        // Esc
+  script.At(t + 2).Key(49, 0.05, 'n'); // no to saving
+  script.EndAt(t + 10);
+  char path[] = "/tmp/kelta-bench-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return 1;
+  close(fd);
+  unlink(path);
+  const auto start = std::chrono::steady_clock::now();
+  int code = -1;
+  try {
+    code = RunRecorded({}, path, {}, script, stderr);
+  } catch (const ScriptFinished&) {
+  }
+  const double host_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  struct stat st = {};
+  const bool made = stat(path, &st) == 0;
+  if (std::getenv("KELTA_BENCH_KEEP") != nullptr) {
+    std::printf("kept %s\n", path);
+  } else {
+    unlink(path);
+  }
+  if (code != 0 || !made) {
+    std::printf("recording: the scripted run did not quit (%d)\n", code);
+    return 1;
+  }
+  std::printf("recording of 10 minutes of steady drawing: %.0f KB (goal < 1024 KB)\n",
+              static_cast<double>(st.st_size) / 1024.0);
+  std::printf("recording of 10 minutes of steady drawing: recorded in %.1f s of host time\n",
+              host_s);
   return 0;
 }
 

@@ -20,7 +20,7 @@ status=0
 
 # Every benchmark that needs no input from outside.
 for name in $("$bench" list); do
-  case $name in latency*| startup | drawing) continue ;; esac # run with their inputs below
+  case $name in latency*| startup | drawing | recording-size) continue ;; esac # run below
   "$bench" "$name" || status=1
 done
 
@@ -108,6 +108,15 @@ if [[ -x $kelta ]]; then
   kelta_key Escape 0.3 >/dev/null
   kelta_expect_exit 0 10 >/dev/null || status=1
 
+  # The idle main loop again, the run recorded: recording costs no visible time.
+  kelta_start "$kelta" --record "$KELTA_TMP/idle.kelta-rec"
+  kelta_wait_window Kelta 10 >/dev/null
+  kelta_leave_intro "editor ready" 0.5 >/dev/null
+  sleep 2
+  idle_cpu "idle main loop, recording" || status=1
+  kelta_key Escape 0.3 >/dev/null
+  kelta_expect_exit 0 10 >/dev/null || status=1
+
   # A storm of clicks on the canvas, as fast as xdotool sends them, for 10 s, then SIGTERM:
   # how long the save-changes question takes, and the CPU in the second after the first
   # second from the storm's end (the question waits then, idle).
@@ -156,34 +165,40 @@ if [[ -x $kelta ]]; then
   done | sort -t: -k2 -n | sed -n 3p | sed 's/first frame,/first frame (median of 5),/'
 
   # The program's own latency: colour keys (each another colour than the last) and clicks on
-  # the palette, at random moments, the pen colour box watched.
-  kelta_start "$bench" latency-program "$kelta"
-  kelta_wait_window Kelta 10 >/dev/null
-  kelta_move 620 470 >/dev/null
-  kelta_key space >/dev/null
-  sleep 3
-  last=7 # the pen colour at start: choosing it again would change nothing on screen
-  for ((i = 0; i < 100; i++)); do
-    color=$((RANDOM % 10))
-    ((color == last)) && color=$(((color + 1) % 10))
-    last=$color
-    if ((i % 5 == 4)); then # a palette cell: 30 pixels apart from (510, 272)
-      kelta_move $((510 + 30 * (color % 4))) $((272 + 30 * (color / 4))) >/dev/null
-      xdotool mousedown 1
-      sleep 0.05
-      xdotool mouseup 1
-      sleep 0.55 # no double clicks
-      kelta_move 620 470 >/dev/null
-    else
-      xdotool keydown "F$((color + 1))"
-      sleep 0.04
-      xdotool keyup "F$((color + 1))"
-    fi
-    sleep "0.$((1 + RANDOM % 3))$((RANDOM % 10))"
+  # the palette, at random moments, the pen colour box watched; once as it is and once
+  # recorded.
+  for record in "" "$KELTA_TMP/latency.kelta-rec"; do
+    kelta_start "$bench" latency-program "$kelta" ${record:+"$record"}
+    kelta_wait_window Kelta 10 >/dev/null
+    kelta_move 620 470 >/dev/null
+    kelta_key space >/dev/null
+    sleep 3
+    last=7 # the pen colour at start: choosing it again would change nothing on screen
+    for ((i = 0; i < 100; i++)); do
+      color=$((RANDOM % 10))
+      ((color == last)) && color=$(((color + 1) % 10))
+      last=$color
+      if ((i % 5 == 4)); then # a palette cell: 30 pixels apart from (510, 272)
+        kelta_move $((510 + 30 * (color % 4))) $((272 + 30 * (color / 4))) >/dev/null
+        xdotool mousedown 1
+        sleep 0.05
+        xdotool mouseup 1
+        sleep 0.55 # no double clicks
+        kelta_move 620 470 >/dev/null
+      else
+        xdotool keydown "F$((color + 1))"
+        sleep 0.04
+        xdotool keyup "F$((color + 1))"
+      fi
+      sleep "0.$((1 + RANDOM % 3))$((RANDOM % 10))"
   done
   kelta_key Escape 0.3 >/dev/null
   kelta_expect_exit 0 15 >/dev/null || status=1
   cat "$KELTA_TMP/stdout"
+  done
+
+  # The size of a recording of ten minutes of steady drawing (scripted, in virtual time).
+  "$bench" recording-size "$kelta" || status=1
 
   # Drawing speed, in the virtual time of the scripted device.
   "$bench" drawing "$kelta" || status=1

@@ -109,6 +109,14 @@ add_custom_target(icon
           ${KELTA_ICON}
   COMMAND icongen sheet ${KELTA_ICON_SHEET} ${KELTA_ICON} ${KELTA_ICON_TABLES}
   COMMENT "Drawing assets/kelta.ico in Kelta on the scripted device; docs/icon-sizes.png")
+# The README's timelapse of that drawing: `cmake --build build --target timelapse` rewrites
+# docs/kelta-icon-timelapse.gif from a recording of the run.
+add_custom_target(timelapse
+  COMMAND kelta_draw_icon $<TARGET_FILE:kelta> ${CMAKE_SOURCE_DIR}/assets/icon/kelta-32.txt
+          ${CMAKE_BINARY_DIR}/kelta-icon.ico ${CMAKE_BINARY_DIR}/kelta-icon.kelta-rec
+  COMMAND kelta replay ${CMAKE_BINARY_DIR}/kelta-icon.kelta-rec
+          --timelapse ${CMAKE_SOURCE_DIR}/docs/kelta-icon-timelapse.gif --scale 4
+  COMMENT "Writing docs/kelta-icon-timelapse.gif from a recorded drawing of Kelta's icon")
 add_test(NAME package.icon
          COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/icon.sh $<TARGET_FILE:kelta_draw_icon>
                  $<TARGET_FILE:kelta> $<TARGET_FILE:icongen> ${CMAKE_SOURCE_DIR})

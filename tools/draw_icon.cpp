@@ -3,8 +3,10 @@
 // click for a pixel) and Save Icon, and the file Save wrote is copied out once the picture is
 // cell for cell the 32 x 32 table of assets/icon. The picture: a pencil over a gridded sheet
 // with a painted heart, on one background that a single fill makes. The program's own file
-// (for the intro's pictures) is the built kelta.
-// Usage: kelta_draw_icon KELTA_EXECUTABLE TABLE OUTPUT.ICO
+// (for the intro's pictures) is the built kelta. With a fourth argument the run is recorded
+// there too, for the README's timelapse of it (and quits at the end, so the recording is
+// whole).
+// Usage: kelta_draw_icon KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "app/main_loop.h"
+#include "app/replay_command.h"
 #include "icon/icon_file.h"
 #include "icon/icon_grid.h"
 #include "icon_table.h"
@@ -101,6 +104,11 @@ class Drawing {
     t_ += 1.0;
     script_.EndAt(t_);
   }
+  void Quit() {
+    Key(scan::Esc);
+    t_ += 2.0;
+    script_.EndAt(t_);
+  }
 
  private:
   void Key(uint8_t code, uint8_t ch = 0) {
@@ -178,8 +186,8 @@ void DrawStrokes(Drawing& drawing, const kelta_tools::IconTable& table, int back
 } // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE TABLE OUTPUT.ICO\n", argv[0]);
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: %s KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]\n", argv[0]);
     return 2;
   }
   kelta_tools::IconTable table;
@@ -199,10 +207,16 @@ int main(int argc, char** argv) {
   DrawStrokes(drawing, table, background);
   drawing.Save("kelta");
 
-  kelta::RunScripted(script, [] {
+  if (argc == 5) {
+    drawing.Quit();
     kelta::ResetProgramState();
-    kelta::KeltaMain();
-  });
+    if (kelta::RunRecorded({}, argv[4], {}, script, stderr) != 0) return 1;
+  } else {
+    kelta::RunScripted(script, [] {
+      kelta::ResetProgramState();
+      kelta::KeltaMain();
+    });
+  }
 
   int wrong = 0;
   for (int column = 1; column <= 32; ++column) {

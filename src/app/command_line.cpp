@@ -3,8 +3,10 @@
 #include "app/command_line.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <vector>
 
+#include "app/timelapse.h"
 #include "icon/image_import.h"
 #include "icon/png_export.h"
 #include "platform/host_files.h"
@@ -43,9 +45,93 @@ Option SplitOption(std::string_view arg) {
   return {arg, std::nullopt};
 }
 
+// The combinations replay takes: a window, --check, or --timelapse with its own options.
+bool CheckReplay(const ReplayRequest& replay, bool scale_given, std::string& error) {
+  const bool timelapse = !replay.timelapse.empty();
+  TimelapseFormat format = TimelapseFormat::Apng;
+  if (replay.check && timelapse) {
+    error = "--check and --timelapse cannot be used together";
+  } else if (timelapse && !TimelapseFormatOf(replay.timelapse, format)) {
+    error = "--timelapse writes OUT.png or OUT.gif, not '" + replay.timelapse + "'";
+  } else if (!timelapse && (scale_given || replay.screen || replay.fps != 0)) {
+    error = "--scale, --screen and --fps go with --timelapse";
+  } else if (replay.screen && replay.scale > kMaxTimelapseScreenScale) {
+    error = "--scale goes up to " + std::to_string(kMaxTimelapseScreenScale) + " with --screen";
+  }
+  return error.empty();
+}
+
+bool ParseNumber(std::string_view option, std::string_view text, int min, int max, int& out,
+                 std::string& error) {
+  int value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size() || value < min || value > max) {
+    error = std::string(option) + " wants a whole number from " + std::to_string(min) + " to " +
+            std::to_string(max) + ", not '" + std::string(text) + "'";
+    return false;
+  }
+  out = value;
+  return true;
+}
+
+bool ParseSpeed(std::string_view text, double& speed, std::string& error) {
+  // strtod, as not every standard library has from_chars for doubles; no locale is set, so
+  // the point is the decimal mark.
+  const std::string copy(text);
+  char* end = nullptr;
+  const double value = copy.empty() ? 0 : std::strtod(copy.c_str(), &end);
+  if (copy.empty() || end != copy.c_str() + copy.size() || !(value > 0) ||
+      value > kMaxReplaySpeed) {
+    error = "--speed wants a number above 0 and up to " +
+            std::to_string(static_cast<int>(kMaxReplaySpeed)) + ", not '" + std::string(text) + "'";
+    return false;
+  }
+  speed = value;
+  return true;
+}
+
+bool TakesValue(std::string_view name) {
+  return name == "--scale" || name == "--record" || name == "--speed" || name == "--timelapse" ||
+         name == "--fps";
+}
+
+// One option that takes a value, for the command it belongs to.
+bool ParseValueOption(std::string_view name, std::string_view value, CommandLine& line,
+                      std::string& error) {
+  const bool replay = line.kind == CommandKind::Replay;
+  const auto only_for = [&](bool allowed, const char* where) {
+    if (!allowed) error = "option " + std::string(name) + " is " + where;
+    return allowed;
+  };
+  if (name == "--record") {
+    if (!only_for(line.kind == CommandKind::Edit, "for the editor")) return false;
+    line.record = std::string(value);
+    return true;
+  }
+  if (name == "--speed") {
+    return only_for(replay, "an option of replay") && ParseSpeed(value, line.replay.speed, error);
+  }
+  if (name == "--timelapse") {
+    if (!only_for(replay, "an option of replay")) return false;
+    line.replay.timelapse = std::string(value);
+    return true;
+  }
+  if (name == "--fps") {
+    return only_for(replay, "an option of replay") &&
+           ParseNumber(name, value, 1, kMaxTimelapseFps, line.replay.fps, error);
+  }
+  // --scale
+  if (!only_for(line.kind != CommandKind::Import, "not an option of import")) return false;
+  if (replay) return ParseNumber(name, value, 1, kMaxTimelapseScale, line.replay.scale, error);
+  const bool png = line.kind == CommandKind::Export;
+  return ParseScale(value, png ? kMaxPngScale : kMaxWindowScale,
+                    png ? line.png_scale : line.editor.scale, error);
+}
+
 bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
                   std::vector<std::string_view>& names, std::string& error) {
   const bool convert = line.kind == CommandKind::Export || line.kind == CommandKind::Import;
+  const bool replay = line.kind == CommandKind::Replay;
   bool options_end = false;
   bool scale_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
@@ -59,7 +145,7 @@ bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
       continue;
     }
     const Option option = SplitOption(arg);
-    const bool takes_value = option.name == "--scale";
+    const bool takes_value = TakesValue(option.name);
     if (option.value && !takes_value) {
       error = "option " + std::string(option.name) + " takes no value";
       return false;
@@ -69,7 +155,7 @@ bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
       return allowed;
     };
     if (option.name == "--no-intro" || option.name == "--fullscreen" || option.name == "--fit") {
-      if (!only_for(!convert, "for the editor, not for export or import")) return false;
+      if (!only_for(!convert && !replay, "for the editor")) return false;
       if (option.name == "--no-intro") line.editor.no_intro = true;
       if (option.name == "--fullscreen") line.editor.fullscreen = true;
       if (option.name == "--fit") line.editor.fit = true;
@@ -77,22 +163,22 @@ bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
       if (!only_for(line.kind == CommandKind::Import, "an option of import")) return false;
       if (option.name == "--dither") line.dither = true;
       if (option.name == "--opaque") line.opaque = true;
+    } else if (option.name == "--check" || option.name == "--screen") {
+      if (!only_for(replay, "an option of replay")) return false;
+      (option.name == "--check" ? line.replay.check : line.replay.screen) = true;
     } else if (takes_value) {
-      if (!only_for(line.kind != CommandKind::Import, "not an option of import")) return false;
       std::string_view value;
       if (option.value) {
         value = *option.value;
       } else if (i + 1 < args.size()) {
         value = args[++i];
       } else {
-        error = "--scale wants a number";
+        const bool named = option.name == "--record" || option.name == "--timelapse";
+        error = std::string(option.name) + (named ? " wants a file name" : " wants a number");
         return false;
       }
-      const bool png = line.kind == CommandKind::Export;
-      if (!ParseScale(value, png ? kMaxPngScale : kMaxWindowScale,
-                      png ? line.png_scale : line.editor.scale, error))
-        return false;
-      scale_given = true;
+      if (!ParseValueOption(option.name, value, line, error)) return false;
+      if (option.name == "--scale") scale_given = true;
     } else {
       error = "unknown option '" + std::string(arg) + "'";
       return false;
@@ -102,7 +188,7 @@ bool ParseOptions(std::span<const std::string_view> args, CommandLine& line,
     error = "--scale and --fit cannot be used together";
     return false;
   }
-  return true;
+  return !replay || CheckReplay(line.replay, scale_given, error);
 }
 
 bool WriteAllTo(std::FILE* out, std::span<const uint8_t> bytes) {
@@ -131,8 +217,10 @@ bool ParseCommandLine(std::span<const std::string_view> args, CommandLine& line,
     }
   }
   std::span<const std::string_view> rest = args;
-  if (!args.empty() && (args[0] == "export" || args[0] == "import")) {
-    line.kind = args[0] == "export" ? CommandKind::Export : CommandKind::Import;
+  if (!args.empty() && (args[0] == "export" || args[0] == "import" || args[0] == "replay")) {
+    line.kind = args[0] == "export"   ? CommandKind::Export
+                : args[0] == "import" ? CommandKind::Import
+                                      : CommandKind::Replay;
     rest = args.subspan(1);
   }
   std::vector<std::string_view> names;
@@ -143,6 +231,16 @@ bool ParseCommandLine(std::span<const std::string_view> args, CommandLine& line,
       return false;
     }
     if (!names.empty()) line.editor.file = std::string(names[0]);
+    return true;
+  }
+  if (line.kind == CommandKind::Replay) {
+    if (names.size() != 1) {
+      error = names.empty()
+                  ? "replay wants RUN.kelta-rec"
+                  : "replay wants one RUN.kelta-rec, not '" + std::string(names[1]) + "' too";
+      return false;
+    }
+    line.replay.recording = std::string(names[0]);
     return true;
   }
   const char* what = line.kind == CommandKind::Export ? "export wants ICON.ICO and OUT.PNG"
@@ -161,7 +259,11 @@ bool ParseCommandLine(std::span<const std::string_view> args, CommandLine& line,
 }
 
 std::string UsageText() {
-  return "Usage: kelta [--no-intro] [--fullscreen] [--scale N | --fit] [FILE]\n"
+  return "Usage: kelta [--no-intro] [--fullscreen] [--scale N | --fit] [--record RUN.kelta-rec] "
+         "[FILE]\n"
+         "       kelta replay RUN.kelta-rec [--speed N | --check]\n"
+         "       kelta replay RUN.kelta-rec --timelapse OUT.png|OUT.gif [--scale N] [--screen] "
+         "[--fps N]\n"
          "       kelta export ICON.ICO OUT.PNG [--scale N]\n"
          "       kelta import IMAGE OUT.ICO [--dither] [--opaque]\n"
          "       kelta --help | --version\n";
@@ -179,6 +281,14 @@ std::string HelpText() {
          std::to_string(kMaxWindowScale) +
          ")\n"
          "  --fit             fill the window or screen, keeping the pixels sharp\n"
+         "  --record RUN      record the run into RUN, to replay it exactly\n"
+         "  replay            show a recorded run in a window at its own pace (--speed N\n"
+         "                    times faster; Esc ends it); --check replays it without a\n"
+         "                    window and exits 0 when every frame and file matches, 1 with\n"
+         "                    the time and the first difference; --timelapse writes an\n"
+         "                    animated PNG or GIF of the picture, a frame a change (--fps N:\n"
+         "                    N a second), 32N x 32N with --scale N, the whole screen with\n"
+         "                    --screen\n"
          "  export            write ICON.ICO as a paletted PNG in the 16 display colours,\n"
          "                    32 x 32, or 32N x 32N with --scale N (1 to " +
          std::to_string(kMaxPngScale) +
@@ -204,8 +314,8 @@ std::string HelpText() {
          "  Ctrl+Z, Ctrl+Y    undo, redo\n"
          "  Alt+Enter         full screen and back\n"
          "A file dropped on the window opens as FILE does.\n\n"
-         "Exit status: 0 done, 1 a file could not be read or written or no window could be\n"
-         "opened, 2 a bad command line.\n";
+         "Exit status: 0 done, 1 a file could not be read or written, no window could be\n"
+         "opened or a replay differs, 2 a bad command line.\n";
 }
 
 std::string VersionText() {
@@ -278,9 +388,25 @@ std::optional<int> RunCommandLine(int argc, const char* const* argv, CommandLine
   case CommandKind::Import:
     return RunImport(line, stderr);
   case CommandKind::Edit:
+  case CommandKind::Replay:
     break;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> ArgsWithoutRecord(std::span<const std::string_view> args) {
+  std::vector<std::string> kept;
+  bool options_end = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--") options_end = true;
+    if (!options_end && args[i] == "--record") {
+      ++i; // and its value
+      continue;
+    }
+    if (!options_end && args[i].starts_with("--record=")) continue;
+    kept.emplace_back(args[i]);
+  }
+  return kept;
 }
 
 } // namespace kelta

@@ -15,8 +15,8 @@
 #include "icon/image_import.h"
 #include "icon/png_export.h"
 #include "icon/undo_history.h"
+#include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host_files.h"
 #include "ui/input.h"
 
 namespace kelta {
@@ -95,7 +95,7 @@ void Copy() {
 bool ReadClipboardFile(const std::string& path, std::vector<uint8_t>& bytes) {
   std::string error;
   return !path.empty() && path.front() == '/' &&
-         ReadHostFile(path, kMaxClipboardBytes, bytes, error);
+         DosReadHostFile(path, kMaxClipboardBytes, bytes, error);
 }
 
 // As one step of its own, converted as kelta import converts.

@@ -11,7 +11,6 @@
 #include "icon/image_import.h"
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host_files.h"
 
 namespace kelta {
 
@@ -56,6 +55,15 @@ void OfferFirstSave(const fs::path& path, bool icon_file, bool dir_named) {
   }
 }
 
+// The path with links and ".." resolved as far as it names something: the whole path, else
+// its folder with the name added, else as written.
+fs::path ResolvedPath(DosHostFiles& files, const fs::path& path) {
+  if (const auto whole = files.Canonical(path.string())) return *whole;
+  if (const auto dir = files.Canonical(path.parent_path().string()))
+    return fs::path(*dir) / path.filename();
+  return path.lexically_normal();
+}
+
 } // namespace
 
 StartFileKind ReadStartFile(const std::string& file) {
@@ -63,15 +71,15 @@ StartFileKind ReadStartFile(const std::string& file) {
   fs::path path(file);
   if (path.is_relative()) path = fs::path(Host().HostCurrentDir()) / path;
   // The file the kernel opens: links and ".." resolved as it resolves them (link/../x.ico is
-  // x.ico beside the folder the link names, not beside the link).
-  std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(path, ec);
-  path = ec ? path.lexically_normal() : resolved;
+  // x.ico beside the folder the link names, not beside the link). Asked of the file services,
+  // as everything the program reads of the host's files, so that a replay answers it.
+  DosHostFiles& files = CurrentDosHostFiles();
+  path = ResolvedPath(files, path);
   const fs::path host_dir = path.parent_path();
   const std::string dos_dir = EnterHostDir(host_dir.string());
 
-  const bool missing = !fs::exists(fs::symlink_status(path, ec));
-  if (missing && fs::is_directory(host_dir, ec)) {
+  const bool missing = files.KindOf(path.string(), false) == HostPathKind::Missing;
+  if (missing && files.KindOf(host_dir.string(), true) == HostPathKind::Directory) {
     OfferFirstSave(path, true, !dos_dir.empty());
     return StartFileKind::Missing;
   }
@@ -92,14 +100,12 @@ StartFileKind ReadStartFile(const std::string& file) {
 bool ReadPictureFile(const std::string& host_path, IconPixels& pixels, bool& converted) {
   std::vector<uint8_t> bytes;
   std::string error;
-  return ReadHostFile(host_path, kMaxStartFileBytes, bytes, error) &&
+  return DosReadHostFile(host_path, kMaxStartFileBytes, bytes, error) &&
          OpenIconBytes(bytes, pixels, converted, error);
 }
 
 void TakeOpenedFile(const std::string& host_path, bool converted) {
-  std::error_code ec;
-  const fs::path resolved = fs::weakly_canonical(host_path, ec);
-  const fs::path path = ec ? fs::path(host_path).lexically_normal() : resolved;
+  const fs::path path = ResolvedPath(CurrentDosHostFiles(), host_path);
   const std::string dos_dir = EnterHostDir(path.parent_path().string());
   offered_file.reset();
   OfferFirstSave(path, !converted, !dos_dir.empty());

@@ -34,9 +34,7 @@ struct OpenFile {
   uint64_t pos = 0;
   // Writing: the whole new content, and the file it replaces or creates on close.
   std::vector<uint8_t> data;
-  std::string target;
-  bool existed = false;
-  struct stat old_stat = {};
+  HostWriteTarget target;
 };
 
 class PosixFiles final : public DosHostFiles {
@@ -103,6 +101,36 @@ class PosixFiles final : public DosHostFiles {
     }
   }
   void Close(int handle) override { close(handle); }
+
+  int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) override {
+    out = {};
+    if (exists) {
+      // Write through a symbolic link to the file it names.
+      std::error_code ec;
+      out.path = fs::canonical(host_path, ec).string();
+      if (ec || stat(out.path.c_str(), &out.old_stat) != 0 || !S_ISREG(out.old_stat.st_mode) ||
+          access(out.path.c_str(), W_OK) != 0 || (out.old_stat.st_mode & 0222) == 0)
+        return kDosAccessDenied;
+      out.existed = true;
+    } else {
+      out.path = host_path;
+      // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
+      struct stat st = {};
+      if (lstat(out.path.c_str(), &st) == 0) return kDosAccessDenied;
+    }
+    if (access(fs::path(out.path).parent_path().c_str(), W_OK) != 0) return kDosAccessDenied;
+    return 0;
+  }
+  int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) override {
+    return CommitHostFile(target.path, target.existed ? &target.old_stat : nullptr, data);
+  }
+  HostPathKind KindOf(const std::string& path, bool follow_link) override {
+    struct stat st = {};
+    if ((follow_link ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
+      return HostPathKind::Missing;
+    if (S_ISDIR(st.st_mode)) return HostPathKind::Directory;
+    return S_ISREG(st.st_mode) ? HostPathKind::File : HostPathKind::Other;
+  }
 };
 
 PosixFiles posix_files;
@@ -392,7 +420,7 @@ int ErrorOfErrno(int error) {
 // Writes the new content to a fresh file beside the target and moves it over the target
 // only once it is complete on disk; answers 0 or an error code.
 int Commit(const OpenFile& file) {
-  const int error = CommitHostFile(file.target, file.existed ? &file.old_stat : nullptr, file.data);
+  const int error = host_files->Commit(file.target, file.data);
   return error == 0 ? 0 : error == EEXIST ? kDosWriteError : ErrorOfErrno(error);
 }
 
@@ -462,26 +490,8 @@ namespace {
 DosHandle CreateAtHost(const std::string& host_path, bool exists) {
   OpenFile file;
   file.writing = true;
-  if (exists) {
-    std::error_code ec;
-    file.target = fs::canonical(host_path, ec).string();
-    if (ec || stat(file.target.c_str(), &file.old_stat) != 0 || !S_ISREG(file.old_stat.st_mode) ||
-        access(file.target.c_str(), W_OK) != 0 || (file.old_stat.st_mode & 0222) == 0) {
-      Fail(kDosAccessDenied);
-      return kNoHandle;
-    }
-    file.existed = true;
-  } else {
-    file.target = host_path;
-    // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
-    struct stat st = {};
-    if (lstat(file.target.c_str(), &st) == 0) {
-      Fail(kDosAccessDenied);
-      return kNoHandle;
-    }
-  }
-  if (access(fs::path(file.target).parent_path().c_str(), W_OK) != 0) {
-    Fail(kDosAccessDenied);
+  if (const int error = host_files->PrepareCreate(host_path, exists, file.target); error != 0) {
+    Fail(error);
     return kNoHandle;
   }
   return AddFile(std::move(file));
@@ -516,12 +526,11 @@ DosHandle DosCreate(std::string_view dos_path) {
 
 DosHandle DosCreateHostFile(const std::string& host_path) {
   if (dos.result != 0) return kNoHandle;
-  struct stat st = {};
-  const bool exists = stat(host_path.c_str(), &st) == 0;
-  if (!exists && lstat(host_path.c_str(), &st) != 0) {
+  const bool exists = host_files->KindOf(host_path, true) != HostPathKind::Missing;
+  if (!exists && host_files->KindOf(host_path, false) == HostPathKind::Missing) {
     // Nothing there: the folder it would be made in must be one.
-    struct stat dir = {};
-    if (stat(fs::path(host_path).parent_path().c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+    if (host_files->KindOf(fs::path(host_path).parent_path().string(), true) !=
+        HostPathKind::Directory) {
       Fail(kDosPathNotFound);
       return kNoHandle;
     }
@@ -753,6 +762,40 @@ void DosExit(int code) {
 
 void ResetDos() {
   dos.reset();
+}
+
+DosHostFiles& CurrentDosHostFiles() {
+  return *host_files;
+}
+
+bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>& bytes,
+                     std::string& error) {
+  bytes.clear();
+  int dos_error = 0;
+  const int handle = host_files->OpenForReading(host_path, dos_error);
+  if (handle < 0) {
+    error = dos_error == kDosFileNotFound ? "No such file or directory" : "Permission denied";
+    return false;
+  }
+  const std::optional<uint64_t> size = host_files->SizeOf(handle);
+  if (!size || *size > max_bytes) {
+    host_files->Close(handle);
+    error = size ? "too large" : "cannot be read";
+    return false;
+  }
+  bytes.resize(*size);
+  uint64_t got = 0;
+  while (got < *size) {
+    const int64_t n = host_files->ReadAt(handle, bytes.data() + got, *size - got, got);
+    if (n <= 0) break;
+    got += static_cast<uint64_t>(n);
+  }
+  host_files->Close(handle);
+  if (got < *size) {
+    error = "cannot be read";
+    return false;
+  }
+  return true;
 }
 
 void UseDosHostFiles(DosHostFiles* files) {

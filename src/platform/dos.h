@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -171,6 +173,12 @@ struct HostDirItem {
   std::string name;
   uint8_t attr = 0; // kAttrDirectory, or kAttrArchive with kAttrReadOnly when not writable
 };
+struct HostWriteTarget {
+  std::string path;
+  bool existed = false;
+  struct stat old_stat = {}; // of the replaced file: owner and mode are kept
+};
+enum class HostPathKind : uint8_t { Missing, Directory, File, Other };
 class DosHostFiles {
  public:
   virtual ~DosHostFiles() = default;
@@ -185,7 +193,21 @@ class DosHostFiles {
   // Bytes read at offset (fewer at the end), or -1.
   virtual int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) = 0;
   virtual void Close(int handle) = 0;
+
+  // Writing. Where a file created at host_path goes (a link written through to the file it
+  // names) and whether one is replaced; answers 0 or the DOS error that refuses it
+  // (something DOS does not show in the way, a directory that cannot be written).
+  virtual int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) = 0;
+  // Writes the whole file; answers 0 or the errno of the step that failed.
+  virtual int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) = 0;
+  // What is at a path, following a last link or not.
+  virtual HostPathKind KindOf(const std::string& path, bool follow_link) = 0;
 };
 void UseDosHostFiles(DosHostFiles* files); // nullptr: the real file system
+DosHostFiles& CurrentDosHostFiles();
+// A whole ordinary file of at most max_bytes, read through the files above; false with a
+// short reason in error.
+bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>& bytes,
+                     std::string& error);
 
 } // namespace kelta

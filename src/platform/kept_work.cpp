@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "platform/host.h"
+#include "platform/host_values.h"
 
 namespace kelta {
 
@@ -199,7 +200,9 @@ void KeepUnsavedWorkOnHostLoss() {
   std::fflush(stderr);
 }
 
-std::vector<std::string> TakeKeptWorkNotes() {
+namespace {
+
+std::vector<std::string> TakeNotesFromHost() {
   std::vector<std::string> paths;
   for (const std::string& dir : HostKeptWorkDirs()) {
     // Taken by renaming first, so that two starts at once do not both report the same file.
@@ -211,6 +214,30 @@ std::vector<std::string> TakeKeptWorkNotes() {
       if (!line.empty()) paths.push_back(line);
     }
     unlink(taken.c_str());
+  }
+  return paths;
+}
+
+} // namespace
+
+// Through the host-value tap, one path a line, so that a replay shows the notice the run
+// showed and takes no note away from the host.
+std::vector<std::string> TakeKeptWorkNotes() {
+  const std::vector<uint8_t> lines = TakeHostValue("kept-work-notes", [] {
+    std::string joined;
+    for (const std::string& path : TakeNotesFromHost())
+      joined += path + "\n";
+    return std::vector<uint8_t>(joined.begin(), joined.end());
+  });
+  std::vector<std::string> paths;
+  std::string line;
+  for (const uint8_t byte : lines) {
+    if (byte != '\n') {
+      line += static_cast<char>(byte);
+    } else if (!line.empty()) {
+      paths.push_back(std::move(line));
+      line.clear();
+    }
   }
   return paths;
 }

@@ -49,6 +49,17 @@ CommandLine Convert(CommandKind kind, std::string in, std::string out, int scale
   line.dither = dither;
   return line;
 }
+CommandLine Recorded(std::string record, EditorOptions editor = {}) {
+  CommandLine line = Edit(std::move(editor));
+  line.record = std::move(record);
+  return line;
+}
+CommandLine Replay(ReplayRequest replay) {
+  CommandLine line;
+  line.kind = CommandKind::Replay;
+  line.replay = std::move(replay);
+  return line;
+}
 CommandLine Kind(CommandKind kind) {
   CommandLine line;
   line.kind = kind;
@@ -103,6 +114,35 @@ std::vector<ParseCase> ParseCases() {
       {"import_scale", {"import", "a", "b", "--scale", "2"}, {}, "not an option of import"},
       {"import_to_stdout", {"import", "a.png", "-"}, {}, "not standard output"},
       {"editor_flag_in_export", {"export", "a", "b", "--no-intro"}, {}, "for the editor"},
+      {"record", {"--record", "r.kelta-rec", "a.ico"}, Recorded("r.kelta-rec", {.file = "a.ico"})},
+      {"record_equals", {"--no-intro", "--record=r"}, Recorded("r", {.no_intro = true})},
+      {"record_missing", {"--record"}, {}, "--record wants a file name"},
+      {"record_in_export", {"export", "a", "b", "--record", "r"}, {}, "for the editor"},
+      {"replay", {"replay", "r"}, Replay({.recording = "r"})},
+      {"replay_speed", {"replay", "--speed", "2.5", "r"}, Replay({.recording = "r", .speed = 2.5})},
+      {"replay_check", {"replay", "r", "--check"}, Replay({.recording = "r", .check = true})},
+      {"replay_timelapse",
+       {"replay", "r", "--timelapse", "o.GIF", "--scale", "8", "--fps=10"},
+       Replay({.recording = "r", .timelapse = "o.GIF", .scale = 8, .fps = 10})},
+      {"replay_screen",
+       {"replay", "r", "--timelapse", "o.png", "--screen", "--scale", "4"},
+       Replay({.recording = "r", .timelapse = "o.png", .scale = 4, .screen = true})},
+      {"replay_nothing", {"replay"}, {}, "replay wants RUN.kelta-rec"},
+      {"replay_two", {"replay", "a", "b"}, {}, "not 'b' too"},
+      {"replay_speed_zero", {"replay", "r", "--speed", "0"}, {}, "--speed wants a number above 0"},
+      {"replay_speed_text", {"replay", "r", "--speed", "fast"}, {}, "not 'fast'"},
+      {"replay_check_and_timelapse",
+       {"replay", "r", "--check", "--timelapse", "o.gif"},
+       {},
+       "cannot be used together"},
+      {"replay_timelapse_jpeg", {"replay", "r", "--timelapse", "o.jpg"}, {}, "OUT.png or OUT.gif"},
+      {"replay_scale_alone", {"replay", "r", "--scale", "2"}, {}, "go with --timelapse"},
+      {"replay_screen_big",
+       {"replay", "r", "--timelapse", "o.png", "--screen", "--scale", "5"},
+       {},
+       "up to 4 with --screen"},
+      {"replay_fps_zero", {"replay", "r", "--timelapse", "o.png", "--fps", "0"}, {}, "from 1 to"},
+      {"replay_editor_flag", {"replay", "r", "--no-intro"}, {}, "for the editor"},
   };
 }
 
@@ -132,10 +172,24 @@ TEST_P(CommandLineParse, GivesWhatTheArgumentsAsk) {
   EXPECT_EQ(line.png_scale, c.want.png_scale);
   EXPECT_EQ(line.dither, c.want.dither);
   EXPECT_EQ(line.opaque, c.want.opaque);
+  EXPECT_EQ(line.record, c.want.record);
+  EXPECT_EQ(line.replay.recording, c.want.replay.recording);
+  EXPECT_EQ(line.replay.speed, c.want.replay.speed);
+  EXPECT_EQ(line.replay.check, c.want.replay.check);
+  EXPECT_EQ(line.replay.timelapse, c.want.replay.timelapse);
+  EXPECT_EQ(line.replay.scale, c.want.replay.scale);
+  EXPECT_EQ(line.replay.screen, c.want.replay.screen);
+  EXPECT_EQ(line.replay.fps, c.want.replay.fps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, CommandLineParse, ::testing::ValuesIn(ParseCases()),
                          testing::CaseName());
+
+TEST(RecordedArgs, AreTheEditorsWithoutTheRecordingsName) {
+  const std::vector<std::string_view> args = {"--record",   "r",  "--no-intro",
+                                              "--record=s", "--", "--record"};
+  EXPECT_EQ(ArgsWithoutRecord(args), (std::vector<std::string>{"--no-intro", "--", "--record"}));
+}
 
 // ---- The program ----
 

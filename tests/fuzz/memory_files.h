@@ -4,9 +4,11 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -139,6 +141,17 @@ class MemoryFiles final : public DosHostFiles {
       open_[static_cast<size_t>(handle)].reset();
     while (!open_.empty() && !open_.back())
       open_.pop_back();
+  }
+
+  // The fuzz targets only read: a save is refused.
+  int PrepareCreate(const std::string&, bool, HostWriteTarget&) override {
+    return kDosAccessDenied;
+  }
+  int Commit(const HostWriteTarget&, std::span<const uint8_t>) override { return EACCES; }
+  HostPathKind KindOf(const std::string& path, bool) override {
+    const Node* node = Follow(path);
+    if (node == nullptr) return HostPathKind::Missing;
+    return node->kind == Kind::Directory ? HostPathKind::Directory : HostPathKind::File;
   }
 
   // The node a path names, links followed; nullptr when none.

@@ -26,6 +26,7 @@ options=(-max_len=4096)
 case $name in
 icon_file_fuzz) options=(-max_len=2097152) ;; # files up to 2 MB too
 image_decode_fuzz) options=(-max_len=8192) ;;  # room for the seeds of 32 bits a pixel
+recording_fuzz) options=(-max_len=32768) ;;    # a short run's records, the intro's pictures in them
 esac
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}

@@ -299,7 +299,7 @@ TEST_F(DosTest, RootCurrentDirAndDrives) {
 // is to anyone but root).
 class UnlistableFolder final : public DosHostFiles {
  public:
-  explicit UnlistableFolder(std::string dir) : dir_(std::move(dir)) {}
+  explicit UnlistableFolder(std::string dir) : dir_(std::move(dir)), real_(CurrentDosHostFiles()) {}
   std::optional<std::vector<HostDirItem>> List(const std::string& dir) override {
     if (fs::path(dir).lexically_normal() == fs::path(dir_).lexically_normal()) return std::nullopt;
     std::error_code ec;
@@ -323,9 +323,19 @@ class UnlistableFolder final : public DosHostFiles {
   std::optional<uint64_t> SizeOf(int) override { return std::nullopt; }
   int64_t ReadAt(int, uint8_t*, uint64_t, uint64_t) override { return -1; }
   void Close(int) override {}
+  int PrepareCreate(const std::string& path, bool exists, HostWriteTarget& out) override {
+    return real_.PrepareCreate(path, exists, out);
+  }
+  int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) override {
+    return real_.Commit(target, data);
+  }
+  HostPathKind KindOf(const std::string& path, bool follow_link) override {
+    return real_.KindOf(path, follow_link);
+  }
 
  private:
   std::string dir_;
+  DosHostFiles& real_; // the file system's own, for what is not changed here
 };
 
 // A working directory that is gone (the host then gives none), or that lies below a folder
