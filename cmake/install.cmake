@@ -81,9 +81,9 @@ install(CODE "execute_process(COMMAND \"$<TARGET_FILE:picturegen>\"
                 \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/kelta\"
                 ${KELTA_PICTURES} COMMAND_ERROR_IS_FATAL ANY)"
         COMPONENT kelta_pictures)
-# The exported icons and the manual page, built first when the build left them out.
-install(CODE "execute_process(COMMAND \"${CMAKE_COMMAND}\" --build \"${CMAKE_BINARY_DIR}\"
-                --target kelta_desktop_files COMMAND_ERROR_IS_FATAL ANY)")
+# The exported icons and the manual page are built with everything else (kelta_desktop_files
+# is part of the default build; `make install` builds it first). An install never builds: a
+# build started from it could relink the program while tests run it.
 install(FILES ${CMAKE_SOURCE_DIR}/data/kelta.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KELTA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
