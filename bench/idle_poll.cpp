@@ -9,6 +9,8 @@
 //   kelta_bench latency-program K  the same for the program itself (pen colour box), driven
 //                                  from outside with colour keys and palette clicks
 //   kelta_bench drawing KELTA      drawing figures in the scripted device's virtual time
+//   kelta_bench convert [KELTA]    export and import, a fresh process each
+//   kelta_bench hostile-import [K] import of files built to make the decoder work for long
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -196,6 +198,7 @@ constexpr Command kCommands[] = {
     {"drawing", DrawingBench},
     {"recording-size", RecordingSizeBench},
     {"convert", ConvertBench},
+    {"hostile-import", HostileImportBench},
 };
 
 } // namespace
