@@ -124,6 +124,7 @@ bool SdlBackend::OpenDisplay() {
   x11_touched_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  LearnWindowSize();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   shown_ = true;
@@ -165,6 +166,9 @@ bool SdlBackend::CreateWindow() {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     x11_fd_ = ConnectionNumber(info.info.x11.display);
+    x11_display_ = info.info.x11.display;
+    x11_window_ = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // configure events: the size really given
     XSetIOErrorHandler(OnX11ConnectionLost);
     XErrorHandler previous = XSetErrorHandler(OnX11Error);
     if (previous != OnX11Error) g_previous_x11_error_handler = previous;
@@ -214,10 +218,66 @@ void SdlBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
 }
 
 Letterbox SdlBackend::CurrentLetterbox() {
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+  int width = window_width_;
+  int height = window_height_;
+  if (width <= 0 || height <= 0) {
+    width = kScreenWidth;
+    height = kScreenHeight;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+  }
   return LetterboxFor(width, height, options_);
+}
+
+void SdlBackend::LearnWindowSize() {
+  if (window_ == nullptr) return;
+  int width = 0, height = 0;
+  XWindowAttributes attributes = {};
+  if (x11_display_ != nullptr &&
+      XGetWindowAttributes(static_cast<Display*>(x11_display_), x11_window_, &attributes) != 0) {
+    x11_touched_ = true;
+    width = attributes.width;
+    height = attributes.height;
+  } else {
+    SDL_GetWindowSize(window_, &width, &height);
+  }
+  WindowSizeIs(width, height);
+}
+
+void SdlBackend::WindowSizeIs(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == window_width_ && height == window_height_)) return;
+  const bool known = window_width_ > 0;
+  window_width_ = width;
+  window_height_ = height;
+  if (known) Redraw();
+}
+
+// The host pointer onto the kept point, in the window as it now stands. Again at each of the
+// window's configure events while the switch settles: a window manager may move the window
+// after sizing it, which takes the pointer's place in it along.
+void SdlBackend::WarpToKeptPointer() {
+  if (!toggle_pointer_.active || !shown_ || window_ == nullptr) return;
+  if (MonotonicMicros() > toggle_pointer_.until_us) {
+    toggle_pointer_.active = false;
+    return;
+  }
+  const Letterbox box = CurrentLetterbox();
+  toggle_pointer_.window_x = WindowFromScreen(toggle_pointer_.x, box.x, box.width, kScreenWidth);
+  toggle_pointer_.window_y = WindowFromScreen(toggle_pointer_.y, box.y, box.height, kScreenHeight);
+  toggle_pointer_.warped = true;
+  x11_touched_ = true;
+  SDL_WarpMouseInWindow(window_, toggle_pointer_.window_x, toggle_pointer_.window_y);
+}
+
+// Whether a motion event is one the switch caused, to be dropped: any but a warp's own while
+// the switch settles.
+bool SdlBackend::MotionOfToggle(const SDL_Event& event) {
+  if (!toggle_pointer_.active) return false;
+  if (MonotonicMicros() > toggle_pointer_.until_us) {
+    toggle_pointer_.active = false;
+    return false;
+  }
+  return !(toggle_pointer_.warped && event.motion.x == toggle_pointer_.window_x &&
+           event.motion.y == toggle_pointer_.window_y);
 }
 
 // The picture can be written straight into the window's pixels: four bytes a pixel, a whole
@@ -379,8 +439,11 @@ void SdlBackend::Translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT_CLOSE:
       input_.Close();
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (x11_display_ == nullptr) LearnWindowSize();
+      Redraw();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
       Redraw();
       break;
@@ -396,9 +459,20 @@ void SdlBackend::Translate(const SDL_Event& event) {
   case SDL_TEXTINPUT:
     input_.Text(event.text.text);
     break;
-  case SDL_MOUSEMOTION:
-    input_.Mouse(CurrentLetterbox(), event.motion.x, event.motion.y, 0, false, MonotonicMicros());
+  case SDL_MOUSEMOTION: {
+    if (!MotionOfToggle(event)) {
+      input_.Mouse(CurrentLetterbox(), event.motion.x, event.motion.y, 0, false, MonotonicMicros());
+    }
     break;
+  }
+  case SDL_SYSWMEVENT: {
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == ConfigureNotify && x.xconfigure.window == x11_window_) {
+      WindowSizeIs(x.xconfigure.width, x.xconfigure.height);
+      WarpToKeptPointer();
+    }
+    break;
+  }
   case SDL_MOUSEBUTTONDOWN:
   case SDL_MOUSEBUTTONUP:
     input_.Mouse(CurrentLetterbox(), event.button.x, event.button.y, event.button.button,
