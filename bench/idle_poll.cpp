@@ -11,6 +11,7 @@
 //   kelta_bench drawing KELTA      drawing figures in the scripted device's virtual time
 //   kelta_bench convert [KELTA]    export and import, a fresh process each
 //   kelta_bench hostile-import [K] import of files built to make the decoder work for long
+//   kelta_bench long-names         the selector's listing of folders of many long names
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "convert_bench.h"
+#include "listing_bench.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -199,6 +201,7 @@ constexpr Command kCommands[] = {
     {"recording-size", RecordingSizeBench},
     {"convert", ConvertBench},
     {"hostile-import", HostileImportBench},
+    {"long-names", LongNamesBench},
 };
 
 } // namespace
