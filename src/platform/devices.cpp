@@ -282,8 +282,10 @@ uint64_t TimeOfDayUs() {
 // tick it has not seen yet.
 static uint64_t last_tick_read = UINT64_MAX;
 
-DosTime DosGetTime() {
-  PollHost(PollKind::Clock);
+namespace {
+
+DosTime ReadClock(PollKind kind) {
+  PollHost(kind);
   uint64_t us = TimeOfDayUs();
   uint64_t ticks = TicksAt(us);
   last_tick_read = ticks;
@@ -295,6 +297,16 @@ DosTime DosGetTime() {
   t.second = static_cast<uint8_t>(hundredths / 100 % 60);
   t.hundredths = static_cast<uint8_t>(hundredths % 100);
   return t;
+}
+
+} // namespace
+
+DosTime DosGetTime() {
+  return ReadClock(PollKind::Clock);
+}
+
+DosTime DosGetTimeStamp() {
+  return ReadClock(PollKind::ClockStamp);
 }
 
 bool InputHeld() {
@@ -410,7 +422,7 @@ uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases) {
 void NoteRead(PollKind kind) {
   // A loop that only watches the clock (a paced wait) reads no device, so its polls do not
   // wear out a change that the loop after the wait has yet to see.
-  if (kind != PollKind::Clock) ++keyboard.polls;
+  if (kind != PollKind::Clock && kind != PollKind::ClockStamp) ++keyboard.polls;
   switch (kind) {
   case PollKind::Keyboard:
     Seen(keyboard.port_dirty);
@@ -423,6 +435,7 @@ void NoteRead(PollKind kind) {
     break;
   case PollKind::TypeAhead:
   case PollKind::Clock:
+  case PollKind::ClockStamp:
     break;
   }
 }

@@ -59,6 +59,9 @@ struct DosTime {
   uint8_t hundredths = 0;
 };
 DosTime DosGetTime(); // changes at the PC timer's tick, about 18.2 times a second
+// DosGetTime for a loop that only notes the time on each pass, for use when input comes (the
+// paced keyboard step): this reading gives an idle loop no reason to wake at every tick.
+DosTime DosGetTimeStamp();
 // Until DosGetTime next changes; 0 while a tick has come that no DosGetTime has read yet
 // (platform internal).
 uint64_t MicrosUntilClockTick();

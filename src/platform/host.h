@@ -27,7 +27,8 @@ void ResetMachine();
 // next host event, the clock's next tick when the loop reads the clock, the present that
 // falls due or the end of a change held back, whichever comes first. A loop then wakes only
 // when something it reads can have changed, so that it costs almost no CPU.
-enum class PollKind : uint8_t { Keyboard, Mouse, Shift, TypeAhead, Clock };
+// ClockStamp: the clock read only to note the time (see DosGetTimeStamp).
+enum class PollKind : uint8_t { Keyboard, Mouse, Shift, TypeAhead, Clock, ClockStamp };
 void PollHost(PollKind kind);
 
 // Applies waiting host events without counting as a read (used while waiting out time).

@@ -73,8 +73,10 @@ bool IsArrowKey(uint16_t code) {
 void WaitKeyPace() {
   WaitClockPast(input.ArrowStamp, kKeyPaceHundredths);
 }
+// Only a note of the time, which matters once a key comes: an idle loop need not wake for it.
 void StampKeyPace() {
-  input.ArrowStamp = ClockHundredths();
+  const DosTime t = DosGetTimeStamp();
+  input.ArrowStamp = HundredthsOf(t.hour, t.minute, t.second, t.hundredths);
 }
 
 uint32_t HundredthsOf(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {

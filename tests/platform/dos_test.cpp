@@ -429,8 +429,7 @@ TEST_F(DosTest, AFileSavedUnderAVanishedAliasShowsAsItself) {
   EXPECT_EQ(ReadDos("C:\\LONGNA~1.ICO"), "saved");
   // The vanished file, back, gets a name of its own.
   Put(root_ / "Long Name.ico", "back");
-  EXPECT_EQ(Find("C:\\*.ICO", 0),
-            (std::vector<Found>{{"LONGNA~1.ICO", 32}, {"LONGNA~2.ICO", 32}}));
+  EXPECT_EQ(Find("C:\\*.ICO", 0), (std::vector<Found>{{"LONGNA~1.ICO", 32}, {"LONGNA~2.ICO", 32}}));
   EXPECT_EQ(ReadDos("C:\\LONGNA~2.ICO"), "back");
 }
 

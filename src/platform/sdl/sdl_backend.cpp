@@ -8,6 +8,7 @@
 #include <SDL_syswm.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -371,6 +372,11 @@ bool SdlBackend::PollEvent(HostEvent& event) {
 
 void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   if (g_close_requested != 0 || !input_.Empty()) return;
+  // An idle loop waits for as long as nothing comes. A close signal ends the X11 wait below
+  // however it falls; the other waits may miss one that comes just before they begin, so
+  // they last no longer than this.
+  constexpr uint32_t kSignalCheckUs = 250'000;
+  if (x11_fd_ < 0 || !video_ready_) timeout_us = std::min(timeout_us, kSignalCheckUs);
   if (!video_ready_) {
     // Nothing to wait on but time (and signals, which end the sleep early).
     const timespec pause = {static_cast<time_t>(timeout_us / 1000000),
@@ -405,7 +411,15 @@ void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   pollfd connection = {x11_fd_, POLLIN, 0};
   const timespec timeout = {static_cast<time_t>(timeout_us / 1000000),
                             static_cast<long>(timeout_us % 1000000) * 1000};
-  const int ready = ppoll(&connection, 1, &timeout, nullptr);
+  // The close signals stay blocked from the last look at the flag until ppoll lets them in,
+  // so that one coming in between ends the wait rather than waiting for the next event.
+  sigset_t close_signals, during;
+  sigemptyset(&close_signals);
+  for (const int signal : kCloseSignals)
+    sigaddset(&close_signals, signal);
+  pthread_sigmask(SIG_BLOCK, &close_signals, &during);
+  const int ready = g_close_requested != 0 ? 0 : ppoll(&connection, 1, &timeout, &during);
+  pthread_sigmask(SIG_SETMASK, &during, nullptr);
   if (ready > 0) {
     Pump();
     TakeQueuedEvent();
