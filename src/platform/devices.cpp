@@ -309,6 +309,34 @@ DosTime DosGetTimeStamp() {
   return ReadClock(PollKind::ClockStamp);
 }
 
+namespace {
+
+uint32_t HundredthsOfTick(uint64_t tick) {
+  return static_cast<uint32_t>(tick * 65'536'000'000ULL / 1'193'182 / 10'000);
+}
+
+} // namespace
+
+bool SleepThroughPacedSteps(uint32_t& step_hundredths, uint32_t pace_hundredths) {
+  // Only from a step just noted: the clock's last reading is the step's.
+  const uint64_t step_tick = last_tick_read;
+  if (step_tick == UINT64_MAX || HundredthsOfTick(step_tick) != step_hundredths) return false;
+  if (!SleepUntilHostEvent()) return false;
+  const uint64_t now_tick = TicksAt(TimeOfDayUs());
+  if (now_tick < step_tick) return true; // past midnight: the pace starts afresh
+  // Each step is the first tick that reads more than pace past the step before.
+  uint64_t tick = step_tick;
+  uint32_t step = step_hundredths;
+  for (uint64_t next = tick + 1; next <= now_tick; ++next) {
+    const uint32_t reading = HundredthsOfTick(next);
+    if (reading - step <= pace_hundredths) continue;
+    tick = next;
+    step = reading;
+  }
+  step_hundredths = step;
+  return true;
+}
+
 bool InputHeld() {
   return keyboard.port < scan::Released || keyboard.shift_flags != 0 || mouse.buttons != 0;
 }

@@ -186,6 +186,19 @@ void PollHost(PollKind kind) {
   link.backend->WaitForEvent(wait_us);
 }
 
+bool SleepUntilHostEvent() {
+  if (link.backend == nullptr || link.idle_reads <= kShortIdleReads || InputHeld()) return false;
+  bool held_back = false;
+  if (Pump(held_back) || held_back || !link.pending.Empty() || link.drew_since_poll) {
+    ResetIdle();
+    return false;
+  }
+  PresentIfDue();
+  if (MicrosUntilPresentDue() != UINT32_MAX) return false; // a picture still to show
+  link.backend->WaitForEvent(kUntilEventUs);
+  return true;
+}
+
 namespace {
 
 // Waits `us` with input taken in and the picture presented when due; a wait for drawing cost
