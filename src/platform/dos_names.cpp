@@ -151,19 +151,27 @@ void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table) {
     std::string base = AliasChars(host.substr(0, dot));
     const std::string ext =
         dot == std::string_view::npos ? "" : AliasChars(host.substr(dot + 1)).substr(0, 3);
-    if (base.empty()) base = "_";
+    if (base.empty()) base.push_back('_');
     // The first "~N" free, N of one digit, then of two and so on; each width keeps fewer of
     // the base's characters, and the stem's counter remembers what was taken.
     bool given = false;
     for (unsigned digits = 1, low = 1; !given; ++digits, low *= 10) {
       const size_t kept = digits + 1 < 8 ? 8 - (digits + 1) : 0;
       const std::string stem = base.substr(0, kept);
-      unsigned& n =
-          table.next_tail.try_emplace(stem + "~" + std::to_string(digits) + "." + ext, low)
-              .first->second;
+      std::string key = stem;
+      key += '~';
+      key += std::to_string(digits);
+      key += '.';
+      key += ext;
+      unsigned& n = table.next_tail.try_emplace(std::move(key), low).first->second;
       for (; n < low * 10 || digits >= 9; ++n) {
-        std::string alias = stem + "~" + std::to_string(n);
-        if (!ext.empty()) alias += "." + ext;
+        std::string alias = stem;
+        alias += '~';
+        alias += std::to_string(n);
+        if (!ext.empty()) {
+          alias += '.';
+          alias += ext;
+        }
         if (table.owner.emplace(alias, entries[i].host_name).second) {
           give(i, std::move(alias));
           ++n;
