@@ -2,7 +2,8 @@
 // with a subcommand per benchmark; each prints its figures one a line.
 //
 //   kelta_bench list               the subcommands, one a line
-//   kelta_bench idle-poll [s]      CPU of a loop of polling reads with nothing happening
+//   kelta_bench idle-poll [s]      CPU of a loop of polling reads (the clock among them) with
+//                                  nothing happening
 //   kelta_bench latency [s]        time from a key or button press to the present showing
 //                                  its effect; driven from outside (xdotool), ends with Esc
 //   kelta_bench startup KELTA NS   launch (CLOCK_REALTIME ns) to the program's first frame
@@ -72,13 +73,16 @@ bool StartScreen(const char* name) {
   return true;
 }
 
-// Polls like an idle main loop for a moment so that start-up presents are over.
+// Polls like an idle main loop for a moment so that start-up presents are over. The loops
+// here read the PC's clock, as a loop that times itself must: one that reads only devices
+// sleeps until input comes.
 void Settle(double seconds) {
   const uint64_t end = Host().MonotonicMicros() + static_cast<uint64_t>(seconds * 1e6);
   uint16_t buttons = 0, x = 0, y = 0;
   while (Host().MonotonicMicros() < end) {
     KeyboardPortRead();
     MouseDriverRead(buttons, x, y);
+    DosGetTime();
   }
 }
 
@@ -98,6 +102,7 @@ int IdlePoll(int argc, char** argv) {
     KeyboardPortRead();
     MouseDriverRead(buttons, x, y);
     BiosShiftFlags();
+    DosGetTime();
     ++reads;
   }
   const double wall = (backend.MonotonicMicros() - start) / 1e6;
