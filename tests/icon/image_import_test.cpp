@@ -616,8 +616,8 @@ TEST(ImportBounded, EachImageIsDecodedOnceHoweverManyEntriesPointAtIt) {
   CountingDecoder counting;
   ImportResult result;
   std::string error;
-  EXPECT_FALSE(
-      ImportImage(IconPointingAt({png}, entries), false, result, error, counting.Decoder()));
+  EXPECT_FALSE(ImportImage(IconPointingAt({png}, entries), ImportRules{}, result, error,
+                           counting.Decoder()));
   EXPECT_EQ(counting.calls, 1);
   EXPECT_NE(error.find("ends early"), std::string::npos) << error;
 }
@@ -637,7 +637,7 @@ TEST(ImportBounded, TheFilesBudgetOfDecodedPixelsIsCheckedBeforeEachImage) {
   EXPECT_EQ(tried[2].width, 16);
   CountingDecoder counting;
   ImportResult result;
-  ASSERT_TRUE(ImportImage(file, false, result, error, counting.Decoder())) << error;
+  ASSERT_TRUE(ImportImage(file, ImportRules{}, result, error, counting.Decoder())) << error;
   EXPECT_EQ(counting.calls, 2);
   EXPECT_EQ(result.pixels, Import(IconOf({small})));
   // Nothing within the budget: refused before any decoding.

@@ -480,6 +480,7 @@ void SdlBackend::Translate(const SDL_Event& event) {
     break;
   }
   case SDL_SYSWMEVENT: {
+    if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) break;
     const XEvent& x = event.syswm.msg->msg.x11.event;
     if (x.type == ConfigureNotify && x.xconfigure.window == x11_window_) {
       WindowSizeIs(x.xconfigure.width, x.xconfigure.height);
