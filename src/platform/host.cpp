@@ -183,7 +183,11 @@ void PollHost(PollKind kind) {
   // debt left over from earlier must not hold up the drawing that answers the next press.
   const uint64_t paid = uint64_t{wait_us} * 8;
   link.owed_eighths -= std::min(link.owed_eighths, paid);
+  const uint64_t before = link.backend->MonotonicMicros();
   link.backend->WaitForEvent(wait_us);
+  // Woken before its time, by the host: what came may be news to the loop though no device
+  // changed (a dropped file, say), so its next reads do not sleep before it has had a pass.
+  if (wait_us > kShortWaitUs && link.backend->MonotonicMicros() - before < wait_us) ResetIdle();
 }
 
 bool SleepUntilHostEvent() {
