@@ -9,4 +9,10 @@ namespace kelta {
 // KELTA defaults to the kelta beside kelta_bench.
 int ConvertBench(int argc, char** argv);
 
+// kelta_bench hostile-import [KELTA]: `kelta import` of files of up to 2 MB built to make a
+// decoder work for long (many entries pointing at one large picture that fails at its end,
+// many large pictures, compressed text chunks); prints the time each takes to be refused or
+// converted.
+int HostileImportBench(int argc, char** argv);
+
 } // namespace kelta

@@ -2,13 +2,17 @@
 // with a subcommand per benchmark; each prints its figures one a line.
 //
 //   kelta_bench list               the subcommands, one a line
-//   kelta_bench idle-poll [s]      CPU of a loop of polling reads with nothing happening
+//   kelta_bench idle-poll [s]      CPU of a loop of polling reads (the clock among them) with
+//                                  nothing happening
 //   kelta_bench latency [s]        time from a key or button press to the present showing
 //                                  its effect; driven from outside (xdotool), ends with Esc
 //   kelta_bench startup KELTA NS   launch (CLOCK_REALTIME ns) to the program's first frame
 //   kelta_bench latency-program K  the same for the program itself (pen colour box), driven
 //                                  from outside with colour keys and palette clicks
 //   kelta_bench drawing KELTA      drawing figures in the scripted device's virtual time
+//   kelta_bench convert [KELTA]    export and import, a fresh process each
+//   kelta_bench hostile-import [K] import of files built to make the decoder work for long
+//   kelta_bench long-names         the selector's listing of folders of many long names
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -19,6 +23,7 @@
 #include <vector>
 
 #include "convert_bench.h"
+#include "listing_bench.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
@@ -68,13 +73,16 @@ bool StartScreen(const char* name) {
   return true;
 }
 
-// Polls like an idle main loop for a moment so that start-up presents are over.
+// Polls like an idle main loop for a moment so that start-up presents are over. The loops
+// here read the PC's clock, as a loop that times itself must: one that reads only devices
+// sleeps until input comes.
 void Settle(double seconds) {
   const uint64_t end = Host().MonotonicMicros() + static_cast<uint64_t>(seconds * 1e6);
   uint16_t buttons = 0, x = 0, y = 0;
   while (Host().MonotonicMicros() < end) {
     KeyboardPortRead();
     MouseDriverRead(buttons, x, y);
+    DosGetTime();
   }
 }
 
@@ -94,6 +102,7 @@ int IdlePoll(int argc, char** argv) {
     KeyboardPortRead();
     MouseDriverRead(buttons, x, y);
     BiosShiftFlags();
+    DosGetTime();
     ++reads;
   }
   const double wall = (backend.MonotonicMicros() - start) / 1e6;
@@ -196,6 +205,8 @@ constexpr Command kCommands[] = {
     {"drawing", DrawingBench},
     {"recording-size", RecordingSizeBench},
     {"convert", ConvertBench},
+    {"hostile-import", HostileImportBench},
+    {"long-names", LongNamesBench},
 };
 
 } // namespace

@@ -73,15 +73,29 @@ cpu_ns() {
   # utime and stime, after the name field
   echo $(((fields[11] + fields[12]) * 1000000000 / $(getconf CLK_TCK)))
 }
-idle_cpu() { # name [goal in % of one core]
-  local before after start end goal=${2:-0.25}
+# The times the process's threads went to sleep of their own accord: each one a wake-up.
+wakeups() {
+  local total=0 task count
+  for task in /proc/"$1"/task/*; do
+    count=$(sed -n 's/^voluntary_ctxt_switches:[[:space:]]*//p' "$task/status" 2>/dev/null)
+    total=$((total + ${count:-0}))
+  done
+  echo "$total"
+}
+idle_cpu() { # name [goal in % of one core] [goal in wake-ups a second]
+  local before after start end woke_before woke_after goal=${2:-0.25} wake_goal=${3:-}
   before=$(cpu_ns "$KELTA_PID")
+  woke_before=$(wakeups "$KELTA_PID")
   start=$(date +%s%N)
   sleep 10
   after=$(cpu_ns "$KELTA_PID")
+  woke_after=$(wakeups "$KELTA_PID")
   end=$(date +%s%N)
-  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" -v goal="$goal" 'BEGIN {
-    printf "%s, real window: %.2f %% of one core (goal <= %s %%)\n", name, 100 * t / ns, goal
+  awk -v t=$((after - before)) -v ns=$((end - start)) -v name="$1" -v goal="$goal" \
+    -v woke=$((woke_after - woke_before)) -v wake_goal="$wake_goal" 'BEGIN {
+    printf "%s, real window: %.3f %% of one core (goal <= %s %%), %.1f wake-ups a second%s\n",
+           name, 100 * t / ns, goal, woke / (ns / 1e9),
+           wake_goal == "" ? "" : " (goal " wake_goal ")"
   }'
 }
 if [[ -x $kelta ]]; then
@@ -92,15 +106,15 @@ if [[ -x $kelta ]]; then
   idle_cpu "intro, animating" 2 || status=1 # the pictures glide and sparkles twinkle: drawing
   kelta_key space >/dev/null # on from the intro to the editor
   sleep 3                    # past the fade-in and the drawing of the main screen
-  idle_cpu "idle main loop" || status=1
+  idle_cpu "idle main loop" 0.02 0 || status=1
   kelta_key r >/dev/null
   sleep 1
-  idle_cpu "idle PickPoint" || status=1
+  idle_cpu "idle PickPoint" 0.02 0 || status=1
   kelta_key Escape 0.3 >/dev/null # the tool ends
   sleep 1
   kelta_key l >/dev/null # the icon is unchanged: no question first
   sleep 1
-  idle_cpu "idle file selector" || status=1
+  idle_cpu "idle file selector" 0.02 0 || status=1
   kelta_key Escape 0.3 >/dev/null
   sleep 1
   awk '/^VmHWM/ { printf "peak memory, real window: %.1f MB (goal < 64 MB)\n", $2 / 1024 }' \

@@ -103,12 +103,13 @@ void MoveCursorByKeys(bool quiet) {
   bool shift = (flags & kShiftKeys) != 0;
   canvas.AltHeld = (flags & kAltKey) != 0;
   CellPos& cur = canvas.CanvasCursor;
+  canvas.ShiftInCtrlChord = shift && (canvas.ShiftInCtrlChord || (flags & kCtrlKey) != 0);
   if (shift) {
     if (quiet) {
       canvas.ShiftHeld = true;
       return;
     }
-    if ((flags & kCtrlKey) == 0) {
+    if (!canvas.ShiftInCtrlChord) {
       SetCell(static_cast<uint8_t>(cur.column), static_cast<uint8_t>(cur.row), colors.PenColor);
       DrawCursorMark(cur.column, cur.row, false);
     }

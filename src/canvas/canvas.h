@@ -20,6 +20,9 @@ struct Canvas {
   bool AltHeld = false;   // read by MoveCursorByKeys on each pass
   bool ShiftHeld = false; // likewise
   uint8_t ShiftFlags = 0; // the BIOS shift flags as MoveCursorByKeys last read them
+  // A Shift held together with Ctrl (Ctrl+Shift+Z) belongs to that chord until it is let
+  // go: with Ctrl let go first it paints no cell.
+  bool ShiftInCtrlChord = false;
   // Whether the pointer is over the canvas: written by the main loop on each pass and by the
   // line tool (whose keyed end counts as off the canvas); read by the fill, the tools and the
   // dialogs to tell whether the cursor mark belongs on screen.

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 // The browser build has no libpng: there, a PNG is refused with a reason.
 #ifndef __EMSCRIPTEN__
@@ -67,6 +68,9 @@ void PngWarn(png_structp, png_const_charp) {}
 bool ReadPng(png_structp png, png_infop info, DecodedImage* image, std::vector<png_bytep>* rows) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_user_limits(png, kMaxDecodedSide, kMaxDecodedSide);
+  // Only the chunks that make the picture are read: text and profiles are never used, and a
+  // file of compressed text chunks would cost gigabytes to unpack.
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
   png_read_info(png, info);
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
@@ -242,14 +246,11 @@ bool DecodeBitmap(std::span<const uint8_t> data, DecodedImage& image, std::strin
   return true;
 }
 
-bool DecodeEntry(const Entry& entry, DecodedImage& image, std::string& error,
-                 const PngDecoder& png) {
-  image = {};
-  if (IsPng(entry.data)) return png(entry.data, image, error);
-  return DecodeBitmap(entry.data, image, error);
-}
-
 } // namespace
+
+int64_t DecodeCost(int width, int height) {
+  return std::max(int64_t{width} * int64_t{height}, kMinDecodeCost);
+}
 
 #ifdef KELTA_HAVE_LIBPNG
 bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error) {
@@ -281,23 +282,24 @@ bool DecodePng(std::span<const uint8_t>, DecodedImage& image, std::string& error
 }
 #endif
 
-bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
-               const PngDecoder& png) {
-  image = {};
+std::vector<ImageInFile> ImagesToTry(std::span<const uint8_t> bytes, std::string& error) {
   if (bytes.size() < kDirectoryBytes || Le16(bytes, 0) != 0 || Le16(bytes, 2) != 1) {
     error = "not an icon file";
-    return false;
+    return {};
   }
   const size_t count = Le16(bytes, 4);
   if (count == 0) {
     error = "the icon file holds no image";
-    return false;
+    return {};
   }
   if (count * kEntryBytes > bytes.size() - kDirectoryBytes) {
     error = "the icon directory runs past the end of the file";
-    return false;
+    return {};
   }
+  // Entries that share an image's offset share its decoding: the longest of their sizes
+  // stands for all (more bytes never make an image fail that fewer decode).
   std::vector<Entry> entries;
+  std::unordered_map<uint32_t, size_t> entry_at; // offset -> index in entries
   for (size_t i = 0; i < count; ++i) {
     const size_t at = kDirectoryBytes + i * kEntryBytes;
     const uint32_t size = Le32(bytes, at + 8);
@@ -305,19 +307,45 @@ bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string&
     if (offset >= bytes.size()) continue;
     // A size beyond the end is cut to the file; the decoder then tells what is missing.
     const size_t length = std::min<size_t>(size == 0 ? SIZE_MAX : size, bytes.size() - offset);
+    if (const auto same = entry_at.find(offset); same != entry_at.end()) {
+      Entry& kept = entries[same->second];
+      if (length > kept.data.size()) kept.data = bytes.subspan(offset, length);
+      continue;
+    }
     if (auto entry = InspectEntry(bytes.subspan(offset, length))) {
       entry->order = i;
+      entry_at.emplace(offset, entries.size());
       entries.push_back(*entry);
     }
   }
   if (entries.empty()) {
     error = "no image of the icon file can be read";
-    return false;
+    return {};
   }
   std::stable_sort(entries.begin(), entries.end(), Better);
-  std::string first_error;
+  std::vector<ImageInFile> images;
+  int64_t budget = kMaxDecodedPixelsPerFile;
   for (const Entry& entry : entries) {
-    if (DecodeEntry(entry, image, error, png)) return true;
+    const int64_t cost = DecodeCost(entry.width, entry.height);
+    if (cost > budget) continue; // a smaller one further on may still fit
+    budget -= cost;
+    images.push_back({size_t(entry.data.data() - bytes.data()), entry.data.size(), entry.width,
+                      entry.height, IsPng(entry.data)});
+  }
+  if (images.empty()) error = "the icon file's images are too large to decode";
+  return images;
+}
+
+bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
+               const PngDecoder& png) {
+  image = {};
+  const std::vector<ImageInFile> images = ImagesToTry(bytes, error);
+  if (images.empty()) return false;
+  std::string first_error;
+  for (const ImageInFile& at : images) {
+    const auto data = bytes.subspan(at.offset, at.size);
+    image = {};
+    if (at.png ? png(data, image, error) : DecodeBitmap(data, image, error)) return true;
     if (first_error.empty()) first_error = error;
   }
   image = {};

@@ -36,6 +36,16 @@ struct DecodedImage {
 // A larger picture is refused rather than decoded (a PNG may claim any size).
 constexpr int kMaxDecodedSide = 4096;
 
+// All the pictures decoded for one file, tried one after another, hold at most this many
+// pixels in all, each counted at the size its header claims before it is decoded: one of the
+// largest side, or many smaller ones. A try costs at least a 32 x 32 picture's worth, so
+// that a file of many small failing images is bounded too.
+constexpr int64_t kMaxDecodedPixelsPerFile = int64_t{kMaxDecodedSide} * kMaxDecodedSide;
+constexpr int64_t kMinDecodeCost = 32 * 32;
+
+// What decoding a picture of this size takes from a file's budget.
+int64_t DecodeCost(int width, int height);
+
 bool DecodePng(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error);
 
 // How a PNG, the whole file or one inside an icon file, becomes pixels: libpng's DecodePng
@@ -52,6 +62,22 @@ bool DecodeImage(std::span<const uint8_t> bytes, DecodedImage& image, std::strin
                  const PngDecoder& png = DecodePng);
 bool DecodeIco(std::span<const uint8_t> bytes, DecodedImage& image, std::string& error,
                const PngDecoder& png = DecodePng);
+
+// One image inside an icon file: its bytes (cut to the file), the size it claims, and
+// whether it is a PNG.
+struct ImageInFile {
+  size_t offset = 0;
+  size_t size = 0;
+  int width = 0;
+  int height = 0;
+  bool png = false;
+};
+
+// The images DecodeIco tries, in its order, until one decodes: each distinct image once
+// (entries sharing an offset are one image), and only as many as the file's budget of
+// decoded pixels allows. A PngDecoder of its own (the browser's) need decode only the PNGs
+// listed here. Empty, with a one-line reason in error, when there is none to try.
+std::vector<ImageInFile> ImagesToTry(std::span<const uint8_t> bytes, std::string& error);
 
 // A picture someone else decoded: width x height pixels of 4 bytes (red, green, blue, alpha)
 // row by row from the top, and the colours of its palette in the same form (none for a

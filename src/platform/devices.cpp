@@ -282,8 +282,10 @@ uint64_t TimeOfDayUs() {
 // tick it has not seen yet.
 static uint64_t last_tick_read = UINT64_MAX;
 
-DosTime DosGetTime() {
-  PollHost(PollKind::Clock);
+namespace {
+
+DosTime ReadClock(PollKind kind) {
+  PollHost(kind);
   uint64_t us = TimeOfDayUs();
   uint64_t ticks = TicksAt(us);
   last_tick_read = ticks;
@@ -295,6 +297,44 @@ DosTime DosGetTime() {
   t.second = static_cast<uint8_t>(hundredths / 100 % 60);
   t.hundredths = static_cast<uint8_t>(hundredths % 100);
   return t;
+}
+
+} // namespace
+
+DosTime DosGetTime() {
+  return ReadClock(PollKind::Clock);
+}
+
+DosTime DosGetTimeStamp() {
+  return ReadClock(PollKind::ClockStamp);
+}
+
+namespace {
+
+uint32_t HundredthsOfTick(uint64_t tick) {
+  return static_cast<uint32_t>(tick * 65'536'000'000ULL / 1'193'182 / 10'000);
+}
+
+} // namespace
+
+bool SleepThroughPacedSteps(uint32_t& step_hundredths, uint32_t pace_hundredths) {
+  // Only from a step just noted: the clock's last reading is the step's.
+  const uint64_t step_tick = last_tick_read;
+  if (step_tick == UINT64_MAX || HundredthsOfTick(step_tick) != step_hundredths) return false;
+  if (!SleepUntilHostEvent()) return false;
+  const uint64_t now_tick = TicksAt(TimeOfDayUs());
+  if (now_tick < step_tick) return true; // past midnight: the pace starts afresh
+  // Each step is the first tick that reads more than pace past the step before.
+  uint64_t tick = step_tick;
+  uint32_t step = step_hundredths;
+  for (uint64_t next = tick + 1; next <= now_tick; ++next) {
+    const uint32_t reading = HundredthsOfTick(next);
+    if (reading - step <= pace_hundredths) continue;
+    tick = next;
+    step = reading;
+  }
+  step_hundredths = step;
+  return true;
 }
 
 bool InputHeld() {
@@ -410,7 +450,7 @@ uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases) {
 void NoteRead(PollKind kind) {
   // A loop that only watches the clock (a paced wait) reads no device, so its polls do not
   // wear out a change that the loop after the wait has yet to see.
-  if (kind != PollKind::Clock) ++keyboard.polls;
+  if (kind != PollKind::Clock && kind != PollKind::ClockStamp) ++keyboard.polls;
   switch (kind) {
   case PollKind::Keyboard:
     Seen(keyboard.port_dirty);
@@ -423,6 +463,7 @@ void NoteRead(PollKind kind) {
     break;
   case PollKind::TypeAhead:
   case PollKind::Clock:
+  case PollKind::ClockStamp:
     break;
   }
 }

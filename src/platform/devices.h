@@ -59,6 +59,16 @@ struct DosTime {
   uint8_t hundredths = 0;
 };
 DosTime DosGetTime(); // changes at the PC timer's tick, about 18.2 times a second
+// DosGetTime for a loop that only notes the time on each pass, for use when input comes (the
+// paced keyboard step): this reading gives an idle loop no reason to wake at every tick.
+DosTime DosGetTimeStamp();
+// For a loop whose every pass waits for the clock's pace (a step once the clock reads more
+// than the last step's reading + pace, in hundredths) and has nothing to do until input
+// comes, called before the pace's wait: once the loop has long found nothing new, with no
+// key or button held, it sleeps until the next host event instead of waking at every step,
+// and the step, read at the last clock reading, moves on to the pace's last step before now,
+// the one the loop would have reached had it woken at every step. Answers whether it slept.
+bool SleepThroughPacedSteps(uint32_t& step_hundredths, uint32_t pace_hundredths);
 // Until DosGetTime next changes; 0 while a tick has come that no DosGetTime has read yet
 // (platform internal).
 uint64_t MicrosUntilClockTick();

@@ -146,13 +146,17 @@ bool DosMatchPattern(std::string_view pattern, std::string_view name);
 // gone. The table only grows.
 struct DosNameTable {
   std::unordered_map<std::string, std::string> by_host; // host name -> 8.3 name
-  std::unordered_set<std::string> taken;
-  std::unordered_map<std::string, unsigned> next_tail; // per alias basis: first "~N" not tried
+  std::unordered_map<std::string, std::string> owner;   // 8.3 name -> the host name given it
+  // Per alias stem (the characters kept before "~N", the width of N, the extension): the
+  // first N not yet tried, so that many names alike cost one try each.
+  std::unordered_map<std::string, unsigned> next_tail;
 };
 // Gives each entry (sorted by host name) its 8.3 name: the one the table holds for it, else a
 // host name that is a valid 8.3 name once upper-cased is shown so, the first in sorted order
 // winning a clash; every other one gets a VFAT-style alias (LONGNA~1.ICO), unique within the
-// directory. The names given are added to the table.
+// directory. The names given are added to the table. A valid 8.3 host name whose name was
+// given to an entry no longer there takes it over: a file saved under a vanished file's
+// alias is what that name now means.
 void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table);
 void AssignDosNames(std::vector<DosDirEntry>& entries); // as if the directory were new
 // The entry a typed component names: its 8.3 name, else its exact host name, else either

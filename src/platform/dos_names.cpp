@@ -2,6 +2,8 @@
 // aliases for the others, the lookup of a typed component, and DOS wildcard matching. Pure
 // logic on strings, so it can be tested without a file system.
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "platform/dos.h"
 
@@ -125,11 +127,21 @@ void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table) {
     entries[i].name = std::move(name);
     named[i] = true;
   };
+  std::unordered_set<std::string_view> present;
+  for (const DosDirEntry& entry : entries)
+    present.insert(entry.host_name);
   // Names that are 8.3 already keep their name first, so an alias never takes it from them.
   for (size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
     std::string upper = AsciiUpper(entries[i].host_name);
-    if (IsDos83Name(upper) && table.taken.insert(upper).second) give(i, std::move(upper));
+    if (!IsDos83Name(upper)) continue;
+    auto [owner, fresh] = table.owner.emplace(upper, entries[i].host_name);
+    if (!fresh && !present.contains(owner->second)) {
+      table.by_host.erase(owner->second); // should it come back, it gets a name of its own
+      owner->second = entries[i].host_name;
+      fresh = true;
+    }
+    if (fresh) give(i, std::move(upper));
   }
   for (size_t i = 0; i < entries.size(); ++i) {
     if (named[i]) continue;
@@ -139,20 +151,35 @@ void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table) {
     std::string base = AliasChars(host.substr(0, dot));
     const std::string ext =
         dot == std::string_view::npos ? "" : AliasChars(host.substr(dot + 1)).substr(0, 3);
-    if (base.empty()) base = "_";
-    // Per basis: the first "~N" not yet tried.
-    unsigned& n =
-        table.next_tail.try_emplace(std::string(base).append(".").append(ext), 1).first->second;
-    for (;; ++n) {
-      const std::string tail = "~" + std::to_string(n);
-      std::string alias = base.substr(0, tail.size() < 8 ? 8 - tail.size() : 0) + tail;
-      if (!ext.empty()) alias += "." + ext;
-      if (table.taken.insert(alias).second) {
-        give(i, std::move(alias));
-        break;
+    if (base.empty()) base.push_back('_');
+    // The first "~N" free, N of one digit, then of two and so on; each width keeps fewer of
+    // the base's characters, and the stem's counter remembers what was taken.
+    bool given = false;
+    for (unsigned digits = 1, low = 1; !given; ++digits, low *= 10) {
+      const size_t kept = digits + 1 < 8 ? 8 - (digits + 1) : 0;
+      const std::string stem = base.substr(0, kept);
+      std::string key = stem;
+      key += '~';
+      key += std::to_string(digits);
+      key += '.';
+      key += ext;
+      unsigned& n = table.next_tail.try_emplace(std::move(key), low).first->second;
+      for (; n < low * 10 || digits >= 9; ++n) {
+        std::string alias = stem;
+        alias += '~';
+        alias += std::to_string(n);
+        if (!ext.empty()) {
+          alias += '.';
+          alias += ext;
+        }
+        if (table.owner.emplace(alias, entries[i].host_name).second) {
+          give(i, std::move(alias));
+          ++n;
+          given = true;
+          break;
+        }
       }
     }
-    ++n;
   }
 }
 

@@ -20,8 +20,10 @@ constexpr uint32_t kBusyReads = 48;      // reads in a row before idle waits beg
 constexpr uint32_t kShortIdleReads = 96; // then short waits, then long ones
 constexpr uint32_t kShortWaitUs = 500;
 // A long wait lasts until a host event, or until the clock next changes when the idle loop
-// reads it (nothing else it reads can change without an event), and at most this long.
-constexpr uint32_t kLongestWaitUs = 250'000;
+// reads it: nothing else it reads can change without an event. A loop that only notes the
+// time on each pass (DosGetTimeStamp) wakes with the event, and its next note is the time of
+// that event, as it would have been had it woken at every tick.
+constexpr uint32_t kUntilEventUs = UINT32_MAX;
 // While a key or button is held a loop may act on every pass (a held arrow moves the cursor
 // each pass over the canvas), so its passes keep their pace: waits of at most this.
 constexpr uint32_t kHeldWaitUs = 4000;
@@ -42,6 +44,7 @@ static struct HostLink {
   uint32_t idle_reads = 0;
   // Reads since the last of the clock: a loop whose pass reads the clock keeps it small.
   uint32_t reads_since_clock = UINT32_MAX;
+  bool clock_only = false;   // the last clock read followed one with nothing else between
   uint64_t owed_eighths = 0; // drawing cost in eighths of a microsecond
   bool display_changed = true;
   bool presented_once = false;
@@ -159,7 +162,7 @@ void PollHost(PollKind kind) {
   uint32_t wait_us = 0;
   if (link.idle_reads > kShortIdleReads) {
     // By now the loop has read everything it reads in a pass, and found it unchanged.
-    wait_us = InputHeld() ? kHeldWaitUs : kLongestWaitUs;
+    wait_us = InputHeld() ? kHeldWaitUs : kUntilEventUs;
     if (LoopReadsClock()) {
       wait_us = static_cast<uint32_t>(std::min<uint64_t>(wait_us, MicrosUntilClockTick()));
     }
@@ -180,7 +183,24 @@ void PollHost(PollKind kind) {
   // debt left over from earlier must not hold up the drawing that answers the next press.
   const uint64_t paid = uint64_t{wait_us} * 8;
   link.owed_eighths -= std::min(link.owed_eighths, paid);
+  const uint64_t before = link.backend->MonotonicMicros();
   link.backend->WaitForEvent(wait_us);
+  // Woken before its time, by the host: what came may be news to the loop though no device
+  // changed (a dropped file, say), so its next reads do not sleep before it has had a pass.
+  if (wait_us > kShortWaitUs && link.backend->MonotonicMicros() - before < wait_us) ResetIdle();
+}
+
+bool SleepUntilHostEvent() {
+  if (link.backend == nullptr || link.idle_reads <= kShortIdleReads || InputHeld()) return false;
+  bool held_back = false;
+  if (Pump(held_back) || held_back || !link.pending.Empty() || link.drew_since_poll) {
+    ResetIdle();
+    return false;
+  }
+  PresentIfDue();
+  if (MicrosUntilPresentDue() != UINT32_MAX) return false; // a picture still to show
+  link.backend->WaitForEvent(kUntilEventUs);
+  return true;
 }
 
 namespace {

@@ -27,11 +27,17 @@ void ResetMachine();
 // next host event, the clock's next tick when the loop reads the clock, the present that
 // falls due or the end of a change held back, whichever comes first. A loop then wakes only
 // when something it reads can have changed, so that it costs almost no CPU.
-enum class PollKind : uint8_t { Keyboard, Mouse, Shift, TypeAhead, Clock };
+// ClockStamp: the clock read only to note the time (see DosGetTimeStamp).
+enum class PollKind : uint8_t { Keyboard, Mouse, Shift, TypeAhead, Clock, ClockStamp };
 void PollHost(PollKind kind);
 
 // Applies waiting host events without counting as a read (used while waiting out time).
 void PumpHostEvents();
+
+// For a loop that has long found nothing new, with no key or button held and nothing to
+// draw or show: sleeps until the host has an event (which the reads that follow take in).
+// Answers whether it slept (platform internal).
+bool SleepUntilHostEvent();
 
 // Drawing cost: pixel-by-pixel work costs about 1 us a pixel, span work about 1 us per 8
 // pixels. Once more than a display refresh (16.7 ms) is owed the picture is presented and

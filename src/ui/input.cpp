@@ -70,11 +70,17 @@ bool IsArrowKey(uint16_t code) {
   return code == scan::Up || code == scan::Left || code == scan::Right || code == scan::Down;
 }
 
+// With nothing held, the loop sleeps until input comes rather than stepping idly at the
+// pace: the steps it sleeps through would have found nothing, and the pace goes on from the
+// last of them.
 void WaitKeyPace() {
+  SleepThroughPacedSteps(input.ArrowStamp, kKeyPaceHundredths);
   WaitClockPast(input.ArrowStamp, kKeyPaceHundredths);
 }
+// Only a note of the time, which matters once a key comes: an idle loop need not wake for it.
 void StampKeyPace() {
-  input.ArrowStamp = ClockHundredths();
+  const DosTime t = DosGetTimeStamp();
+  input.ArrowStamp = HundredthsOf(t.hour, t.minute, t.second, t.hundredths);
 }
 
 uint32_t HundredthsOf(uint8_t hours, uint8_t minutes, uint8_t seconds, uint8_t hundredths) {

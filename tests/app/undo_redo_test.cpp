@@ -317,16 +317,27 @@ TEST(UndoKeys, HeldOrRepeatedDoOneStepAPress) {
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
 }
 
+// Shift at the cursor (1, 1) would paint it grey: neither while Ctrl is held nor when Ctrl is
+// let go a moment before Shift.
 TEST(UndoKeys, CtrlShiftZRedoesAndShiftWithCtrlPaintsNoCell) {
-  ScriptBackend script;
-  PaintCell(script, 0.5, 2, 2);
-  Undo(script, 0.8);
-  CtrlKey(script, 1.2, scan::Z, true); // Shift at the cursor (1, 1) would paint it grey
-  script.EndAt(1.6);
-  RunKelta(script);
-  EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
-  EXPECT_TRUE(ViewsMatchGrid());
-  EXPECT_EQ(PagePixel(0, 30 + 7, 15 + 7), 0); // the mark on the white (1, 1) is black
+  for (const bool ctrl_first : {false, true}) {
+    SCOPED_TRACE(ctrl_first ? "Ctrl let go first" : "Shift let go first");
+    ScriptBackend script;
+    PaintCell(script, 0.5, 2, 2);
+    Undo(script, 0.8);
+    if (ctrl_first) {
+      script.At(1.2).KeyDown(scan::Ctrl).At(1.22).KeyDown(scan::LeftShift);
+      script.At(1.25).Key(scan::Z, 0.1, 26);
+      script.At(1.4).KeyUp(scan::Ctrl).At(1.55).KeyUp(scan::LeftShift);
+    } else {
+      CtrlKey(script, 1.2, scan::Z, true);
+    }
+    script.EndAt(1.8);
+    RunKelta(script);
+    EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
+    EXPECT_TRUE(ViewsMatchGrid());
+    EXPECT_EQ(PagePixel(0, 30 + 7, 15 + 7), 0); // the mark on the white (1, 1) is black
+  }
 }
 
 TEST(UndoKeys, WorkWithThePointerOnTheCanvasAndLeaveTheMarkHidden) {

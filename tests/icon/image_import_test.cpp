@@ -542,6 +542,110 @@ TEST(ImportHandedOver, PixelsThatDisagreeWithTheSizeAreRefused) {
 INSTANTIATE_TEST_SUITE_P(Files, ImportRefuses, ::testing::ValuesIn(BadFiles()),
                          testing::CaseName());
 
+// ---- Hostile files: the work is bounded before it is spent ----
+
+// A 1-bit PNG of side x side pixels, all black, without its closing chunk: libpng decodes
+// every pixel before it finds the end missing.
+Bytes UnfinishedPng(uint32_t side) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep data, size_t n) {
+        auto* bytes = static_cast<Bytes*>(png_get_io_ptr(p));
+        bytes->insert(bytes->end(), data, data + n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, side, side, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  Bytes row((side + 7) / 8, 0);
+  for (uint32_t y = 0; y < side; ++y)
+    png_write_row(png, row.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  out.resize(out.size() - 12); // the IEND chunk
+  return out;
+}
+
+// An icon directory of one entry for each (image, size) pair, the images after it; pairs that
+// name the same image point at the same bytes.
+Bytes IconPointingAt(const std::vector<Bytes>& images,
+                     const std::vector<std::pair<size_t, uint32_t>>& entries) {
+  Bytes b;
+  Put16(b, 0);
+  Put16(b, 1);
+  Put16(b, uint16_t(entries.size()));
+  std::vector<uint32_t> offsets;
+  uint32_t offset = 6 + 16 * uint32_t(entries.size());
+  for (const Bytes& image : images) {
+    offsets.push_back(offset);
+    offset += uint32_t(image.size());
+  }
+  for (const auto& [image, size] : entries) {
+    b.insert(b.end(), {0, 0, 0, 0});
+    Put16(b, 1);
+    Put16(b, 32);
+    Put32(b, size);
+    Put32(b, offsets[image]);
+  }
+  for (const Bytes& image : images)
+    b.insert(b.end(), image.begin(), image.end());
+  return b;
+}
+
+// libpng's decoder, counting the PNGs it is handed.
+struct CountingDecoder {
+  int calls = 0;
+  PngDecoder Decoder() {
+    return [this](std::span<const uint8_t> png, DecodedImage& image, std::string& error) {
+      ++calls;
+      return DecodePng(png, image, error);
+    };
+  }
+};
+
+// The file a file manager hung on: every entry of the directory points at one large PNG that
+// decodes in full and then fails. The entries' sizes differ, which makes no image of its own.
+TEST(ImportBounded, EachImageIsDecodedOnceHoweverManyEntriesPointAtIt) {
+  const Bytes png = UnfinishedPng(4096);
+  std::vector<std::pair<size_t, uint32_t>> entries;
+  for (uint32_t i = 0; i < 300; ++i)
+    entries.push_back({0, i % 3 == 0 ? 0 : uint32_t(png.size()) + i});
+  CountingDecoder counting;
+  ImportResult result;
+  std::string error;
+  EXPECT_FALSE(ImportImage(IconPointingAt({png}, entries), ImportRules{}, result, error,
+                           counting.Decoder()));
+  EXPECT_EQ(counting.calls, 1);
+  EXPECT_NE(error.find("ends early"), std::string::npos) << error;
+}
+
+// Pictures are charged at the size they claim before they are decoded; one that does not fit
+// what is left of the file's budget is passed over for a smaller one.
+TEST(ImportBounded, TheFilesBudgetOfDecodedPixelsIsCheckedBeforeEachImage) {
+  const Bytes small = Bitmap(16, 16, 4, Flat(4), None());
+  const Bytes claim = PngWithSize(4000, 2048); // two fit the budget, a third does not
+  const Bytes file = IconPointingAt({claim, claim, claim, small},
+                                    {{0, 0}, {1, 0}, {2, 0}, {3, uint32_t(small.size())}});
+  std::string error;
+  const std::vector<ImageInFile> tried = ImagesToTry(file, error);
+  ASSERT_EQ(tried.size(), 3u) << error;
+  EXPECT_TRUE(tried[0].png && tried[1].png);
+  EXPECT_FALSE(tried[2].png);
+  EXPECT_EQ(tried[2].width, 16);
+  CountingDecoder counting;
+  ImportResult result;
+  ASSERT_TRUE(ImportImage(file, ImportRules{}, result, error, counting.Decoder())) << error;
+  EXPECT_EQ(counting.calls, 2);
+  EXPECT_EQ(result.pixels, Import(IconOf({small})));
+  // Nothing within the budget: refused before any decoding.
+  const Bytes huge = PngWithSize(4096, 4097);
+  EXPECT_TRUE(ImagesToTry(IconPointingAt({huge}, {{0, 0}}), error).empty());
+  EXPECT_FALSE(error.empty());
+}
+
 // ---- Export ----
 
 // A picture with inks: 8-bit paletted with tRNS, alpha 0 exactly at Screen and Inverse and

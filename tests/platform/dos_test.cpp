@@ -417,6 +417,22 @@ TEST_F(DosTest, NamesOnceGivenKeepTheirHostEntryForTheRun) {
   EXPECT_EQ(DosCurrentDir(), "C:\\PROJEC~1");
 }
 
+// Saved under the alias of a file that has since vanished: the new host file bears that very
+// name, and shows as itself, not under an alias of its own.
+TEST_F(DosTest, AFileSavedUnderAVanishedAliasShowsAsItself) {
+  Put(root_ / "Long Name.ico", "long");
+  EXPECT_EQ(Find("C:\\*.ICO", 0), (std::vector<Found>{{"LONGNA~1.ICO", 32}}));
+  fs::remove(root_ / "Long Name.ico");
+  EXPECT_EQ(WriteDos("C:\\LONGNA~1.ICO", "saved"), 0);
+  EXPECT_EQ(Get(root_ / "LONGNA~1.ICO"), "saved");
+  EXPECT_EQ(Find("C:\\*.ICO", 0), (std::vector<Found>{{"LONGNA~1.ICO", 32}}));
+  EXPECT_EQ(ReadDos("C:\\LONGNA~1.ICO"), "saved");
+  // The vanished file, back, gets a name of its own.
+  Put(root_ / "Long Name.ico", "back");
+  EXPECT_EQ(Find("C:\\*.ICO", 0), (std::vector<Found>{{"LONGNA~1.ICO", 32}, {"LONGNA~2.ICO", 32}}));
+  EXPECT_EQ(ReadDos("C:\\LONGNA~2.ICO"), "back");
+}
+
 // ---- Result codes ----
 
 TEST_F(DosTest, AfterAFailureLaterOperationsDoNothing) {

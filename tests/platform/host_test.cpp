@@ -131,7 +131,30 @@ TEST(IdleWaits, LastUntilTheClocksNextTickOrTheNextEvent) {
     while (KeyboardPortRead() != scan::F1) {
     }
     EXPECT_LT(script.NowMicros() - 1'500'000, 100u);
-    EXPECT_LE(script.waits, 100 + 4) << "a long sleep is at most a quarter second";
+    EXPECT_LE(script.waits, 100 + 1) << "one long sleep, until the key";
+  });
+}
+
+// A loop that notes the time on each pass (the paced keyboard step's stamp) and reads the
+// keyboard sleeps through the ticks until its key comes; its next note is the time of the
+// key, as if it had woken at every tick.
+TEST(IdleWaits, ANoteOfTheTimeOnEachPassWakesForNoTick) {
+  PresentTimes script;
+  script.At(2.3).KeyDown(scan::F1);
+  script.EndAt(3);
+  RunScripted(script, [&] {
+    int driver = Detect, mode = 0;
+    InitGraph(driver, mode, "");
+    DosTime noted;
+    script.waits = 0;
+    do {
+      noted = DosGetTimeStamp();
+    } while (KeyboardPortRead() != scan::F1 && BiosShiftFlags() == 0);
+    EXPECT_LE(script.waits, 100 + 1) << "woken only by the key";
+    const DosTime now = DosGetTime();
+    EXPECT_EQ(noted.second, now.second);
+    EXPECT_EQ(noted.hundredths, now.hundredths);
+    EXPECT_LT(script.NowMicros() - 2'300'000, 200u);
   });
 }
 

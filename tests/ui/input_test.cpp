@@ -180,6 +180,54 @@ TEST(Mouse, ClickDuringAPacedClockWaitIsSeenAfterIt) {
   EXPECT_EQ(seen, 1);
 }
 
+// The scripted device, counting the times the program waits for the host.
+class CountingWaits : public ScriptBackend {
+ public:
+  void WaitForEvent(uint32_t timeout_us) override {
+    ++waits;
+    ScriptBackend::WaitForEvent(timeout_us);
+  }
+  int waits = 0;
+};
+
+uint64_t TickAt(uint64_t time_of_day_us) {
+  return time_of_day_us * 1'193'182 / 65'536'000'000ULL;
+}
+
+// A loop paced by the clock with nothing to do (a tool waiting for its point, the pointer off
+// the canvas) sleeps until its key comes rather than stepping idly, and takes the key at the
+// very step it would have reached waking at every one: with a pace of 7 hundredths and ticks
+// of 5 or 6, a step every second tick, the first after the key's.
+TEST(Clock, APacedLoopSleepsUntilItsKeyAndTakesItAtItsStep) {
+  for (const double key_at : {5.0, 5.06, 7.21}) {
+    SCOPED_TRACE(key_at);
+    CountingWaits script;
+    int idle_waits = -1;
+    script.At(3).Check([&] { script.waits = 0; }); // long idle by then
+    script.At(key_at - 0.01).Check([&] { idle_waits = script.waits; });
+    script.At(key_at).KeyDown(scan::Up);
+    script.EndAt(9);
+    RunScripted(script, [&] {
+      StampKeyPace();
+      const uint64_t first_step = TickAt(script.TimeOfDayMicros());
+      do {
+        WaitKeyPace();
+        StampKeyPace();
+        ReadMouse();
+      } while (ReadRawKey() != scan::Up);
+      // The check at 3 s wakes the loop itself, which then sleeps again after a step or two;
+      // stepping idly would wake it some 36 times a second.
+      EXPECT_LE(idle_waits, 8) << "woken at the steps of an idle pace";
+      const uint64_t step = TickAt(script.TimeOfDayMicros());
+      const uint64_t key_tick =
+          TickAt(ScriptOptions{}.start_time_of_day_us + static_cast<uint64_t>(key_at * 1e6));
+      EXPECT_EQ((step - first_step) % 2, 0u) << "not a step of the pace";
+      EXPECT_GT(step, key_tick);
+      EXPECT_LE(step, key_tick + 2);
+    });
+  }
+}
+
 TEST(Clock, SumsItsTermsAndWrapsAtMidnight) {
   EXPECT_EQ(HundredthsOf(23, 59, 59, 99), 8'639'999u);
   EXPECT_EQ(HundredthsOf(0, 0, 0, 0), 0u);

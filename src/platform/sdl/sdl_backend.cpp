@@ -8,6 +8,7 @@
 #include <SDL_syswm.h>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -124,6 +125,7 @@ bool SdlBackend::OpenDisplay() {
   x11_touched_ = true;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  LearnWindowSize();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
   shown_ = true;
@@ -165,6 +167,9 @@ bool SdlBackend::CreateWindow() {
   SDL_VERSION(&info.version);
   if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
     x11_fd_ = ConnectionNumber(info.info.x11.display);
+    x11_display_ = info.info.x11.display;
+    x11_window_ = info.info.x11.window;
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE); // configure events: the size really given
     XSetIOErrorHandler(OnX11ConnectionLost);
     XErrorHandler previous = XSetErrorHandler(OnX11Error);
     if (previous != OnX11Error) g_previous_x11_error_handler = previous;
@@ -214,10 +219,66 @@ void SdlBackend::Present(const Frame& frame, std::span<const ScreenRect> changed
 }
 
 Letterbox SdlBackend::CurrentLetterbox() {
-  int width = kScreenWidth;
-  int height = kScreenHeight;
-  if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+  int width = window_width_;
+  int height = window_height_;
+  if (width <= 0 || height <= 0) {
+    width = kScreenWidth;
+    height = kScreenHeight;
+    if (window_ != nullptr) SDL_GetWindowSize(window_, &width, &height);
+  }
   return LetterboxFor(width, height, options_);
+}
+
+void SdlBackend::LearnWindowSize() {
+  if (window_ == nullptr) return;
+  int width = 0, height = 0;
+  XWindowAttributes attributes = {};
+  if (x11_display_ != nullptr &&
+      XGetWindowAttributes(static_cast<Display*>(x11_display_), x11_window_, &attributes) != 0) {
+    x11_touched_ = true;
+    width = attributes.width;
+    height = attributes.height;
+  } else {
+    SDL_GetWindowSize(window_, &width, &height);
+  }
+  WindowSizeIs(width, height);
+}
+
+void SdlBackend::WindowSizeIs(int width, int height) {
+  if (width <= 0 || height <= 0 || (width == window_width_ && height == window_height_)) return;
+  const bool known = window_width_ > 0;
+  window_width_ = width;
+  window_height_ = height;
+  if (known) Redraw();
+}
+
+// The host pointer onto the kept point, in the window as it now stands. Again at each of the
+// window's configure events while the switch settles: a window manager may move the window
+// after sizing it, which takes the pointer's place in it along.
+void SdlBackend::WarpToKeptPointer() {
+  if (!toggle_pointer_.active || !shown_ || window_ == nullptr) return;
+  if (MonotonicMicros() > toggle_pointer_.until_us) {
+    toggle_pointer_.active = false;
+    return;
+  }
+  const Letterbox box = CurrentLetterbox();
+  toggle_pointer_.window_x = WindowFromScreen(toggle_pointer_.x, box.x, box.width, kScreenWidth);
+  toggle_pointer_.window_y = WindowFromScreen(toggle_pointer_.y, box.y, box.height, kScreenHeight);
+  toggle_pointer_.warped = true;
+  x11_touched_ = true;
+  SDL_WarpMouseInWindow(window_, toggle_pointer_.window_x, toggle_pointer_.window_y);
+}
+
+// Whether a motion event is one the switch caused, to be dropped: any but a warp's own while
+// the switch settles.
+bool SdlBackend::MotionOfToggle(const SDL_Event& event) {
+  if (!toggle_pointer_.active) return false;
+  if (MonotonicMicros() > toggle_pointer_.until_us) {
+    toggle_pointer_.active = false;
+    return false;
+  }
+  return !(toggle_pointer_.warped && event.motion.x == toggle_pointer_.window_x &&
+           event.motion.y == toggle_pointer_.window_y);
 }
 
 // The picture can be written straight into the window's pixels: four bytes a pixel, a whole
@@ -311,6 +372,11 @@ bool SdlBackend::PollEvent(HostEvent& event) {
 
 void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   if (g_close_requested != 0 || !input_.Empty()) return;
+  // An idle loop waits for as long as nothing comes. A close signal ends the X11 wait below
+  // however it falls; the other waits may miss one that comes just before they begin, so
+  // they last no longer than this.
+  constexpr uint32_t kSignalCheckUs = 250'000;
+  if (x11_fd_ < 0 || !video_ready_) timeout_us = std::min(timeout_us, kSignalCheckUs);
   if (!video_ready_) {
     // Nothing to wait on but time (and signals, which end the sleep early).
     const timespec pause = {static_cast<time_t>(timeout_us / 1000000),
@@ -345,7 +411,15 @@ void SdlBackend::WaitForEvent(uint32_t timeout_us) {
   pollfd connection = {x11_fd_, POLLIN, 0};
   const timespec timeout = {static_cast<time_t>(timeout_us / 1000000),
                             static_cast<long>(timeout_us % 1000000) * 1000};
-  const int ready = ppoll(&connection, 1, &timeout, nullptr);
+  // The close signals stay blocked from the last look at the flag until ppoll lets them in,
+  // so that one coming in between ends the wait rather than waiting for the next event.
+  sigset_t close_signals, during;
+  sigemptyset(&close_signals);
+  for (const int signal : kCloseSignals)
+    sigaddset(&close_signals, signal);
+  pthread_sigmask(SIG_BLOCK, &close_signals, &during);
+  const int ready = g_close_requested != 0 ? 0 : ppoll(&connection, 1, &timeout, &during);
+  pthread_sigmask(SIG_SETMASK, &during, nullptr);
   if (ready > 0) {
     Pump();
     TakeQueuedEvent();
@@ -379,8 +453,11 @@ void SdlBackend::Translate(const SDL_Event& event) {
     case SDL_WINDOWEVENT_CLOSE:
       input_.Close();
       break;
-    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+      if (x11_display_ == nullptr) LearnWindowSize();
+      Redraw();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
     case SDL_WINDOWEVENT_RESTORED:
       Redraw();
       break;
@@ -396,9 +473,21 @@ void SdlBackend::Translate(const SDL_Event& event) {
   case SDL_TEXTINPUT:
     input_.Text(event.text.text);
     break;
-  case SDL_MOUSEMOTION:
-    input_.Mouse(CurrentLetterbox(), event.motion.x, event.motion.y, 0, false, MonotonicMicros());
+  case SDL_MOUSEMOTION: {
+    if (!MotionOfToggle(event)) {
+      input_.Mouse(CurrentLetterbox(), event.motion.x, event.motion.y, 0, false, MonotonicMicros());
+    }
     break;
+  }
+  case SDL_SYSWMEVENT: {
+    if (event.syswm.msg == nullptr || event.syswm.msg->subsystem != SDL_SYSWM_X11) break;
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    if (x.type == ConfigureNotify && x.xconfigure.window == x11_window_) {
+      WindowSizeIs(x.xconfigure.width, x.xconfigure.height);
+      WarpToKeptPointer();
+    }
+    break;
+  }
   case SDL_MOUSEBUTTONDOWN:
   case SDL_MOUSEBUTTONUP:
     input_.Mouse(CurrentLetterbox(), event.button.x, event.button.y, event.button.button,

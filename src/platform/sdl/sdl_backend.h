@@ -65,6 +65,13 @@ class SdlBackend : public Backend {
   static bool DrawsDirectly(const SDL_Surface* surface, const Letterbox& box);
   void DrawDirectly(SDL_Surface* surface, const Letterbox& box, const ScreenRect& rect);
   Letterbox CurrentLetterbox();
+  // The size the window really has: a desktop that does not grant full screen leaves the
+  // window as it was while SDL reports the size it asked for. From the X server where there
+  // is one (asked, and told by its configure events), else from SDL.
+  void LearnWindowSize();
+  void WindowSizeIs(int width, int height);
+  void WarpToKeptPointer();
+  bool MotionOfToggle(const SDL_Event& event);
   void Pump();            // window system -> SDL's queue
   bool TakeQueuedEvent(); // from SDL's queue, translated into pending_
   void Translate(const SDL_Event& event);
@@ -78,6 +85,23 @@ class SdlBackend : public Backend {
   WindowOptions options_;
   WindowKeyState window_keys_;
   bool fullscreen_ = false;
+  int window_width_ = 0; // the window's real size; 0: not known yet
+  int window_height_ = 0;
+  // Alt+Enter keeps the pointer on the program's point it was on: the host pointer stays
+  // where it is on the desktop while the picture moves under it, so once the new size is
+  // known it is warped back. While the switch settles the motions it causes are not the
+  // user's and are dropped.
+  struct {
+    bool active = false;
+    bool warped = false;
+    int x = 0; // the screen point to keep
+    int y = 0;
+    int window_x = 0; // where the warp put the host pointer
+    int window_y = 0;
+    uint64_t until_us = 0;
+  } toggle_pointer_;
+  void* x11_display_ = nullptr; // Display*, for the window's real size
+  unsigned long x11_window_ = 0;
   std::vector<uint32_t> sharp_pixels_; // the picture at the letterbox's size, sharp bilinear
   SDL_Surface* sharp_surface_ = nullptr;
 
@@ -101,6 +125,8 @@ class SdlBackend : public Backend {
   SdlInput input_;
   uint64_t last_pump_us_ = 0;
   static constexpr uint64_t kPumpIntervalUs = 1000;
+  // How long after Alt+Enter the desktop has to give the window its new size.
+  static constexpr uint64_t kTogglePointerUs = 500000;
 };
 
 } // namespace kelta

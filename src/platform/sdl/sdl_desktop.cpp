@@ -12,10 +12,14 @@ constexpr const char* kNoClipboard = "Kelta reaches the clipboard on X11 desktop
 
 // The clipboard window's requests are answered as SDL reads them from the connection, and no
 // window-system event is queued: each would be a second copy of an event SDL queues anyway.
+// Configure events are the exception: they tell the backend the size the window really has,
+// which SDL's own events do not when the desktop refuses a full screen.
 int TakeWindowSystemEvent(void* clipboard, SDL_Event* event) {
   if (event->type != SDL_SYSWMEVENT) return 1;
   if (event->syswm.msg != nullptr && event->syswm.msg->subsystem == SDL_SYSWM_X11) {
-    static_cast<X11Clipboard*>(clipboard)->Handle(event->syswm.msg->msg.x11.event);
+    const XEvent& x = event->syswm.msg->msg.x11.event;
+    static_cast<X11Clipboard*>(clipboard)->Handle(x);
+    if (x.type == ConfigureNotify) return 1;
   }
   return 0;
 }

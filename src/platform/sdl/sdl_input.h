@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -48,6 +50,11 @@ class SdlInput {
 
   bool Take(HostEvent& event);
   bool Empty() const { return pending_.empty(); }
+  // The screen point the pointer was last seen at; none before the first.
+  std::optional<std::pair<int, int>> Pointer() const {
+    if (mouse_x_ < 0 && mouse_y_ < 0) return std::nullopt;
+    return std::pair(mouse_x_, mouse_y_);
+  }
   // When the last key or button press arrived (now_us of its event).
   uint64_t LastPressMicros() const { return last_press_us_; }
 

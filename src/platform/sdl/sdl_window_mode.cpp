@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "platform/sdl/sdl_backend.h"
 #include "platform/sdl/sharp_scale.h"
@@ -21,10 +23,21 @@ bool SdlBackend::TakeWindowKey(const SDL_Event& event) {
 void SdlBackend::ToggleFullscreen() {
   if (window_ == nullptr) return;
   const bool full = !fullscreen_;
+  const std::optional<std::pair<int, int>> pointer = input_.Pointer();
   if (SDL_SetWindowFullscreen(window_, full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) return;
   fullscreen_ = full;
   x11_touched_ = true;
-  Redraw(); // the surface is new; a size-changed event redraws again once the size settles
+  if (pointer && pointer->first >= 0 && pointer->first < kScreenWidth && pointer->second >= 0 &&
+      pointer->second < kScreenHeight) {
+    toggle_pointer_ = {};
+    toggle_pointer_.active = true;
+    toggle_pointer_.x = pointer->first;
+    toggle_pointer_.y = pointer->second;
+    toggle_pointer_.until_us = MonotonicMicros() + kTogglePointerUs;
+  }
+  LearnWindowSize(); // where the desktop grants nothing, the size it had
+  WarpToKeptPointer();
+  Redraw(); // the surface is new; a size change redraws again once the size settles
 }
 
 void SdlBackend::DrawSharp(SDL_Surface* surface, const Letterbox& box,

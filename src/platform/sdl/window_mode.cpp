@@ -47,8 +47,13 @@ bool IsWholeScale(const Letterbox& box) {
 }
 
 WindowSize StartWindowSize(const WindowOptions& options, int usable_width, int usable_height) {
-  if (options.scale > 0) return {kScreenWidth * options.scale, kScreenHeight * options.scale};
-  if (usable_width <= 0 || usable_height <= 0) return {};
+  const bool known = usable_width > 0 && usable_height > 0;
+  if (options.scale > 0) { // the fixed scale, as far as the desktop holds it
+    const int fits = known ? std::max(1, LargestWholeScale(usable_width, usable_height)) : 16;
+    const int scale = std::min(options.scale, fits);
+    return {kScreenWidth * scale, kScreenHeight * scale};
+  }
+  if (!known) return {};
   if (options.fit && usable_width >= kScreenWidth && usable_height >= kScreenHeight) {
     const Letterbox box = Fitted(usable_width, usable_height);
     return {box.width, box.height};

@@ -31,9 +31,9 @@ Letterbox LetterboxFor(int window_width, int window_height, const WindowOptions&
 // Whether the picture is shown at a whole scale (each pixel a square of whole pixels).
 bool IsWholeScale(const Letterbox& box);
 
-// The window's size when it opens (before any full screen): the fixed scale, else the
-// largest whole scale the usable part of the desktop holds; with fit, the largest box of the
-// picture's shape in it. A usable size of 0 means unknown.
+// The window's size when it opens (before any full screen): the fixed scale where the usable
+// part of the desktop holds it, else the largest whole scale it holds (at least 1); with fit, the
+// largest box of the picture's shape in it. A usable size of 0 means unknown.
 struct WindowSize {
   int width = kScreenWidth;
   int height = kScreenHeight;

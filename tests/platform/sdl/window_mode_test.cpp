@@ -58,7 +58,10 @@ TEST(WindowMode, StartWindowSize) {
   const Case cases[] = {
       {"largest whole scale", {}, 1400, 1100, 1280, 960},
       {"1366 x 740 gives scale 1", {}, 1366, 740, 640, 480},
-      {"fixed scale, whatever the desktop", Fixed(3), 1366, 740, 1920, 1440},
+      {"fixed scale that fits", Fixed(2), 1400, 1100, 1280, 960},
+      {"fixed scale larger than the desktop: the largest that fits", Fixed(2), 1024, 768, 640, 480},
+      {"fixed scale 16 on a small desktop", Fixed(16), 1366, 740, 640, 480},
+      {"fixed scale, desktop unknown", Fixed(3), 0, 0, 1920, 1440},
       {"desktop unknown", {}, 0, 0, 640, 480},
       {"fit: the largest box of the picture's shape", Fit(), 1366, 740, 987, 740},
       {"fit on a desktop smaller than the picture", Fit(), 600, 400, 640, 480},
