@@ -28,10 +28,10 @@ const MAX_CACHED_BYTES = 16 << 20; // bigger files are streamed as they are
 // A client that sends requests without reading the answers is cut off once this many answers
 // wait for it, rather than having every pipelined request and its answer kept in memory.
 const MAX_PIPELINED = 16;
-// Connections one address may hold at once (a browser opens six), and how long one may take
-// to send its request headers.
+// Connections one address may hold at once (a browser opens six). Those that send nothing
+// stay until Node's header timeout: a shorter one would answer 408 on the connections a
+// browser opens ahead of its requests, and fail the page it then asks for on them.
 const MAX_CONNECTIONS_PER_CLIENT = 32;
-const HEADERS_TIMEOUT_MS = 10000;
 
 if (!fs.existsSync(path.join(root, 'index.html'))) {
   console.error(`${root} has no index.html: run \`make web\` first`);
@@ -171,8 +171,7 @@ async function answer(request, response) {
 }
 
 const unanswered = new WeakMap(); // socket -> its requests not answered yet
-// The header timeout is checked every connectionsCheckingInterval: often enough to hold to it.
-const server = http.createServer({ connectionsCheckingInterval: 1000 }, (request, response) => {
+const server = http.createServer((request, response) => {
   const socket = request.socket;
   const waiting = (unanswered.get(socket) || 0) + 1;
   unanswered.set(socket, waiting);
@@ -187,8 +186,6 @@ const server = http.createServer({ connectionsCheckingInterval: 1000 }, (request
     fail(response, 500, 'Server error');
   });
 });
-server.headersTimeout = HEADERS_TIMEOUT_MS;
-server.requestTimeout = 2 * HEADERS_TIMEOUT_MS;
 const connections = new Map(); // remote address -> open connections
 server.on('connection', (socket) => {
   const from = socket.remoteAddress;
