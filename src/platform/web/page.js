@@ -98,6 +98,7 @@ var KeltaPage = (function () {
     const f = fields || {};
     queue.push([kind, f.scan | 0, f.extended ? 1 : 0, f.repeat ? 1 : 0, f.ch | 0,
                 f.buttons | 0, f.x | 0, f.y | 0]);
+    display.lastInput = performance.now();
     if (waiter) waiter();
   }
 
@@ -276,7 +277,8 @@ var KeltaPage = (function () {
   // costs far more than the pixels it copies.
   const display = { fit: false, fitting: false, mode: 'css', ratio: 1, scale: 1, width: 0,
                     height: 0, boxWidth: 0, boxHeight: 0, frame: null, frameContext: null,
-                    up: null, upContext: null, pending: 0, dirty: null };
+                    up: null, upContext: null, pending: 0, timer: 0, dirty: null,
+                    lastPaint: 0, lastInput: 0 };
   const FIT_KEY = 'kelta-fit';
 
   function onGrid(d, ratio) {
@@ -366,41 +368,69 @@ var KeltaPage = (function () {
     paint();
   }
 
-  // The rectangle is drawn with whatever else changes before the next animation frame.
+  // A changed rectangle is drawn with whatever else changes before the next animation frame:
+  // rectangles that overlap or nearly do as one, others each alone (the intro's pictures move
+  // at opposite edges). While no input has come for a while the changes are the program's own
+  // animation, drawn at most every ANIMATION_MS: each frame drawn costs the browser far more
+  // than the pixels in it, and nobody waits on these for an answer.
+  const QUIET_MS = 1000;
+  const ANIMATION_MS = 55; // a tick of the PC's clock, which paces the intro
+  const MAX_RECTS = 16;
+  const area = (r) => (r.x2 - r.x1) * (r.y2 - r.y1);
+  const union = (a, b) => ({ x1: Math.min(a.x1, b.x1), y1: Math.min(a.y1, b.y1),
+                             x2: Math.max(a.x2, b.x2), y2: Math.max(a.y2, b.y2) });
+
   function redraw(x, y, width, height) {
-    const d = display.dirty;
-    if (!d) {
-      display.dirty = { x1: x, y1: y, x2: x + width, y2: y + height };
-    } else {
-      d.x1 = Math.min(d.x1, x);
-      d.y1 = Math.min(d.y1, y);
-      d.x2 = Math.max(d.x2, x + width);
-      d.y2 = Math.max(d.y2, y + height);
+    const rect = { x1: x, y1: y, x2: x + width, y2: y + height };
+    const list = display.dirty || (display.dirty = []);
+    const near = list.findIndex(function (r) {
+      return area(union(r, rect)) <= area(r) + area(rect) + 64 * 64;
+    });
+    if (near >= 0) list[near] = union(list[near], rect);
+    else if (list.length < MAX_RECTS) list.push(rect);
+    else display.dirty = [list.reduce(union, rect)];
+    schedule();
+  }
+
+  function schedule() {
+    if (display.pending || display.timer) return;
+    const now = performance.now();
+    const wait = now - display.lastInput > QUIET_MS ? display.lastPaint + ANIMATION_MS - now : 0;
+    if (wait < 1) {
+      display.pending = window.requestAnimationFrame(paint);
+      return;
     }
-    if (!display.pending) display.pending = window.requestAnimationFrame(paint);
+    display.timer = setTimeout(function () {
+      display.timer = 0;
+      display.pending = window.requestAnimationFrame(paint);
+    }, wait);
   }
 
   function paint() {
     if (display.pending) window.cancelAnimationFrame(display.pending);
-    display.pending = 0;
-    const d = display.dirty;
-    if (!d || !context) return;
+    if (display.timer) clearTimeout(display.timer);
+    display.pending = display.timer = 0;
+    const list = display.dirty;
+    if (!list || !context) return;
     display.dirty = null;
-    const x = d.x1;
-    const y = d.y1;
-    const width = d.x2 - d.x1;
-    const height = d.y2 - d.y1;
-    if (display.mode === 'css') {
-      context.putImageData(image, 0, 0, x, y, width, height);
-      return;
+    display.lastPaint = performance.now();
+    for (const r of list) {
+      const x = r.x1;
+      const y = r.y1;
+      const width = r.x2 - r.x1;
+      const height = r.y2 - r.y1;
+      if (display.mode === 'css') {
+        context.putImageData(image, 0, 0, x, y, width, height);
+        continue;
+      }
+      display.frameContext.putImageData(image, 0, 0, x, y, width, height);
+      if (display.mode === 'device') {
+        const s = display.scale;
+        context.imageSmoothingEnabled = false;
+        context.drawImage(display.frame, x, y, width, height, x * s, y * s, width * s, height * s);
+      }
     }
-    display.frameContext.putImageData(image, 0, 0, x, y, width, height);
-    if (display.mode === 'device') {
-      const s = display.scale;
-      context.imageSmoothingEnabled = false;
-      context.drawImage(display.frame, x, y, width, height, x * s, y * s, width * s, height * s);
-      return;
-    }
+    if (display.mode !== 'smooth') return;
     const up = display.upContext;
     up.imageSmoothingEnabled = false;
     up.drawImage(display.frame, 0, 0, display.up.width, display.up.height);
