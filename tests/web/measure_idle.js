@@ -97,10 +97,13 @@ async function main() {
       if (phase === 'blank') {
         await page.goto('about:blank');
       } else if (phase === 'frames') {
-        await page.goto(server.url + 'no-such-page'); // the same site as Kelta's, for its process
-        await page.setContent(FRAMES_PAGE);
+        // On Kelta's site, as Kelta's own page would be.
+        await page.route(server.url + 'frames.html',
+                         (route) => route.fulfill({ contentType: 'text/html', body: FRAMES_PAGE }));
+        await page.goto(server.url + 'frames.html');
       } else {
         await page.goto(server.url);
+        await page.waitForSelector('body[data-state="running"]');
         await screen.waitFor('the intro', async () => (await screen.colorsIn(0, 0, 639, 479, 7)) >= 5);
         if (phase === 'editor') {
           await screen.key('Space');
