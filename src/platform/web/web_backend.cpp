@@ -30,9 +30,10 @@ static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
 // Nothing shown and no input for a second: the program is idle (the editor waiting for the
-// user), and its waits stretch to two ticks of the PC's clock; input still ends them at once.
+// user), and its waits stretch to the longest idle wait the host itself makes; input still
+// ends them at once, and only a loop that watches the clock sees its time in such steps.
 constexpr double kIdleAfterMs = 1000.0;
-constexpr double kIdleWaitMs = 110.0;
+constexpr double kIdleWaitMs = 250.0;
 constexpr uint32_t kMaxRefusals = 1000;
 constexpr unsigned kNoInterpreterNoteMs = 1200;
 
