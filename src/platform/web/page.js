@@ -273,8 +273,6 @@ var KeltaPage = (function () {
   // - 'smooth': "Fit" chosen and no whole scale filling the window: a pixel for each device
   //   pixel, the picture scaled up by the next whole number and then down smoothly to the
   //   space (sharp bilinear), so no column is a whole device pixel wider than another.
-  // Changes are drawn once an animation frame, all rectangles in one: each call to draw
-  // costs far more than the pixels it copies.
   const display = { fit: false, fitting: false, mode: 'css', ratio: 1, scale: 1, width: 0,
                     height: 0, boxWidth: 0, boxHeight: 0, frame: null, frameContext: null,
                     up: null, upContext: null, pending: 0, timer: 0, dirty: null,
