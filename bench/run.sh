@@ -222,4 +222,25 @@ if [[ -x $kelta ]]; then
     /usr/bin/python3 "$here/color_quality.py" "$kelta" "$KELTA_TMP/colours" || status=1
   fi
 fi
+
+# The browser version (built as the browser test builds it, into BUILD_DIR/web-build): the
+# size of the program a browser downloads, then what a tab costs, side by side in one run
+# with a blank page and a page of our own drawing 18 full frames a second.
+web_build=$build/web-build
+if command -v emcmake >/dev/null && command -v chromium >/dev/null &&
+  [[ -d $here/../tests/web/node_modules/playwright-core ]]; then
+  if emcmake cmake -S "$here/.." -B "$web_build" -DKELTA_NATIVE_BUILD="$build" -DKELTA_WERROR=ON \
+    >/dev/null && cmake --build "$web_build" -j 4 >/dev/null; then
+    wasm=$web_build/web/kelta.wasm
+    awk -v raw="$(stat -c %s "$wasm")" -v gz="$(gzip -9c "$wasm" | wc -c)" 'BEGIN {
+      printf "browser, kelta.wasm: %.0f KB, %.0f KB gzipped (goal < 150 KB gzipped)\n", raw / 1024, gz / 1024
+    }'
+    node "$here/../tests/web/measure_idle.js" "$web_build/web" 10 2>/dev/null || status=1
+  else
+    echo "browser benchmarks: the browser build failed"
+    status=1
+  fi
+else
+  echo "browser benchmarks skipped: emscripten, chromium or playwright-core is not installed"
+fi
 exit $status

@@ -25,6 +25,13 @@ const TYPES = {
 };
 const COMPRESSIBLE = new Set(['.html', '.js', '.wasm', '.css']);
 const MAX_CACHED_BYTES = 16 << 20; // bigger files are streamed as they are
+// A client that sends requests without reading the answers is cut off once this many answers
+// wait for it, rather than having every pipelined request and its answer kept in memory.
+const MAX_PIPELINED = 16;
+// Connections one address may hold at once (a browser opens six). Those that send nothing
+// stay until Node's header timeout: a shorter one would answer 408 on the connections a
+// browser opens ahead of its requests, and fail the page it then asks for on them.
+const MAX_CONNECTIONS_PER_CLIENT = 32;
 
 if (!fs.existsSync(path.join(root, 'index.html'))) {
   console.error(`${root} has no index.html: run \`make web\` first`);
@@ -77,6 +84,30 @@ function fileFor(target) {
   return file;
 }
 
+// Whether the client takes gzip: listed (or matched by "*") with a quality above 0.
+function acceptsGzip(header) {
+  let gzip = null;
+  let any = null;
+  for (const part of String(header || '').split(',')) {
+    const [coding, ...params] = part.split(';').map((t) => t.trim().toLowerCase());
+    let quality = 1;
+    for (const param of params) {
+      const q = /^q=([0-9.]+)$/.exec(param);
+      if (q) quality = Number(q[1]);
+    }
+    if (coding === 'gzip' || coding === 'x-gzip') gzip = Math.max(gzip || 0, quality);
+    else if (coding === '*') any = quality;
+  }
+  const quality = gzip !== null ? gzip : any;
+  return quality !== null && quality > 0;
+}
+
+// If-None-Match: "*" or one of the tags, strong or weak, names what is served.
+function matchesTag(header, etag) {
+  const tags = String(header || '').split(',').map((t) => t.trim());
+  return tags.includes('*') || tags.includes(etag) || tags.includes('W/' + etag);
+}
+
 function inside(real) {
   return real.startsWith(realRoot + path.sep);
 }
@@ -125,13 +156,12 @@ async function answer(request, response) {
   const entry = loadEntry(real, stat);
   headers.ETag = entry.etag;
   if (entry.gzipped) headers.Vary = 'Accept-Encoding';
-  const tags = String(request.headers['if-none-match'] || '').split(',').map((t) => t.trim());
-  if (tags.includes(entry.etag) || tags.includes('W/' + entry.etag)) {
+  if (matchesTag(request.headers['if-none-match'], entry.etag)) {
     response.writeHead(304, headers).end();
     return;
   }
   let body = entry.bytes;
-  if (entry.gzipped && /\bgzip\b/.test(String(request.headers['accept-encoding'] || ''))) {
+  if (entry.gzipped && acceptsGzip(request.headers['accept-encoding'])) {
     body = entry.gzipped;
     headers['Content-Encoding'] = 'gzip';
   }
@@ -140,11 +170,35 @@ async function answer(request, response) {
   response.end(request.method === 'HEAD' ? undefined : body);
 }
 
+const unanswered = new WeakMap(); // socket -> its requests not answered yet
 const server = http.createServer((request, response) => {
+  const socket = request.socket;
+  const waiting = (unanswered.get(socket) || 0) + 1;
+  unanswered.set(socket, waiting);
+  if (waiting > MAX_PIPELINED) {
+    socket.destroy();
+    return;
+  }
+  response.on('close', () => unanswered.set(socket, unanswered.get(socket) - 1));
   response.on('error', () => {}); // a client gone mid-answer
   answer(request, response).catch((err) => {
     console.error(`serve-web: ${request.method} ${JSON.stringify(request.url)}: ${err.message}`);
     fail(response, 500, 'Server error');
+  });
+});
+const connections = new Map(); // remote address -> open connections
+server.on('connection', (socket) => {
+  const from = socket.remoteAddress;
+  const count = (connections.get(from) || 0) + 1;
+  if (count > MAX_CONNECTIONS_PER_CLIENT) {
+    socket.destroy();
+    return;
+  }
+  connections.set(from, count);
+  socket.on('close', () => {
+    const left = connections.get(from) - 1;
+    if (left > 0) connections.set(from, left);
+    else connections.delete(from);
   });
 });
 // A request the HTTP parser rejects (a raw NUL, a broken header) ends that connection only.

@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <optional>
 
 #include "platform/host.h"
@@ -168,8 +167,13 @@ std::string KeepIn(const std::string& dir, std::time_t now, bool must_be_private
   if (path.empty()) return {};
   SyncDirectory(dir);
   kept_work.kept = true;
-  std::ofstream notes(dir + "/" + kNotesName, std::ios::app);
-  notes << path << '\n';
+  // Through stdio rather than a stream: the browser build would carry all of the streams'
+  // locale machinery for these two lines.
+  const std::string notes_path = dir + "/" + kNotesName;
+  if (FILE* notes = std::fopen(notes_path.c_str(), "a")) {
+    std::fprintf(notes, "%s\n", path.c_str());
+    std::fclose(notes);
+  }
   return path;
 }
 
@@ -209,9 +213,18 @@ std::vector<std::string> TakeNotesFromHost() {
     const std::string notes = dir + "/" + kNotesName;
     const std::string taken = notes + "." + std::to_string(getpid());
     if (rename(notes.c_str(), taken.c_str()) != 0) continue;
-    std::ifstream in(taken);
-    for (std::string line; std::getline(in, line);) {
+    if (FILE* in = std::fopen(taken.c_str(), "r")) {
+      std::string line;
+      for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
+        if (c != '\n') {
+          line += static_cast<char>(c);
+          continue;
+        }
+        if (!line.empty()) paths.push_back(line);
+        line.clear();
+      }
       if (!line.empty()) paths.push_back(line);
+      std::fclose(in);
     }
     unlink(taken.c_str());
   }

@@ -183,18 +183,24 @@ step('the page server refuses paths outside its folder and goes on answering', a
 
 step('a start that fails says what failed, and Retry starts Kelta', async () => {
   for (const file of ['kelta.wasm', 'kelta.js']) {
-    // On the context, so that the service worker's fetches fail too.
-    await page.context().route('**/' + file, (route) => route.fulfill({ status: 404, body: 'Not found' }));
+    // As on a first visit: a service worker holding this build would answer from its copy.
+    await page.waitForSelector('body[data-state="running"]');
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready; // the first load's registration is done
+      for (const registration of await navigator.serviceWorker.getRegistrations()) {
+        await registration.unregister();
+      }
+      for (const name of await caches.keys()) await caches.delete(name);
+    });
+    // On the context, so that the service worker's fetches fail too; the page asks for its
+    // build's file (?build=).
+    await page.context().route('**/' + file + '*', (route) => route.fulfill({ status: 404, body: 'Not found' }));
     await page.goto(server.url);
     await page.waitForSelector('body[data-state="failed"]');
     const text = await page.textContent('#overlay-text');
     assert.match(text, new RegExp(`could not start: ${file.replace('.', '\\.')} could not be loaded`));
     assert.equal(await page.textContent('#overlay-button'), 'Retry');
-    await page.context().unroute('**/' + file);
-    // The runtime throws its abort on as well; that one is expected here.
-    for (let i = errors.length - 1; i >= 0; --i) {
-      if (errors[i].includes('fetching of the wasm failed')) errors.splice(i, 1);
-    }
+    await page.context().unroute('**/' + file + '*');
     await page.click('#overlay-button');
     await page.waitForSelector('body[data-state="running"]');
   }
@@ -213,9 +219,10 @@ async function emulate(cdp, width, height, ratio) {
     await cdp.send('Emulation.setDeviceMetricsOverride',
                    { width: w, height, deviceScaleFactor: ratio, mobile: false });
   }
-  await page.waitForFunction(([w, r]) => window.devicePixelRatio === r &&
-                                         document.documentElement.clientWidth === w &&
-                                         window.kelta.layout().ratio === r, [width, ratio]);
+  // A zoom's ratio comes as the nearest float (0.8999999761581421 for 90 %).
+  await page.waitForFunction(([w, r]) => Math.abs(window.devicePixelRatio - r) < 1e-6 &&
+                                         Math.abs(document.documentElement.clientWidth - w / r * Math.round(r * 1e6) / 1e6) < 1 &&
+                                         window.kelta.layout().ratio === window.devicePixelRatio, [width, ratio]);
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
@@ -224,19 +231,23 @@ async function deviceShot(cdp) {
   return decodePng(Buffer.from(shot.data, 'base64'));
 }
 
-// Every device pixel of the canvas shows the screen pixel it should, each screen pixel a
-// square of `scale` device pixels starting on a whole device pixel.
+// Every device pixel of the picture shows the screen pixel it should, each screen pixel a
+// square of `scale` device pixels starting on a whole device pixel. (The canvas box may be a
+// few device pixels larger than the picture, where its size cannot be laid out exactly.)
 async function checkPixelTrue(cdp, what) {
-  const { left, top, width, height, ratio } = await page.evaluate(() => {
+  const { left, top, width, height, ratio, layout } = await page.evaluate(() => {
     const r = document.getElementById('screen').getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio };
+    return { left: r.left, top: r.top, width: r.width, height: r.height, ratio: devicePixelRatio,
+             layout: window.kelta.layout() };
   });
-  const scale = Math.round(width * ratio / 640);
+  const scale = layout.scale;
   for (const [name, value] of [['left', left * ratio], ['top', top * ratio],
-                               ['width', width * ratio / scale], ['height', height * ratio / scale]]) {
+                               ['width', width * ratio], ['height', height * ratio]]) {
     assert.ok(Math.abs(value - Math.round(value)) < 0.02, `${what}: ${name} ${value} in device pixels`);
   }
-  assert.equal(Math.round(width * ratio), 640 * scale, `${what}: width ${width * ratio}`);
+  assert.equal(layout.width, 640 * scale, `${what}: picture width`);
+  assert.ok(Math.round(width * ratio) >= 640 * scale && Math.round(height * ratio) >= 480 * scale,
+            `${what}: the canvas holds the picture`);
   const shot = await deviceShot(cdp);
   const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
   const x0 = Math.round(left * ratio);
@@ -267,7 +278,10 @@ step('the canvas is pixel-true at every device pixel ratio, refitted as the rati
   try {
     const table = [[1400, 1100, 1, 2], [1400, 1100, 1.25, 2], [1400, 1100, 1.5, 3],
                    [1400, 1100, 1.75, 3], [1400, 1100, 2, 4], [1366, 768, 1.5, 2],
-                   [1707, 960, 1.125, 2], [1280, 1024, 1.75, 3], [1280, 720, 1, 1]];
+                   [1707, 960, 1.125, 2], [1280, 1024, 1.75, 3], [1280, 720, 1, 1],
+                   // Sizes no whole CSS length holds (2560 device pixels at 3), and zooms.
+                   [1366, 768, 3, 4], [1368, 768, 1.75, 2], [1400, 1100, 0.9, 1],
+                   [1280, 720, 0.9, 1], [1920, 1080, 1.1, 2], [1366, 768, 1.5, 2]];
     for (const [width, height, ratio, scale] of table) {
       await emulate(cdp, width, height, ratio);
       const what = `${width} x ${height} at ratio ${ratio}`;
@@ -279,6 +293,54 @@ step('the canvas is pixel-true at every device pixel ratio, refitted as the rati
     await cdp.detach();
   }
 });
+
+// Fitted: each device pixel of the picture is a blend of the screen pixels around the one
+// under its middle, and most show one screen pixel's own colour (sharp, as plain smoothing
+// would not be).
+async function checkFitted(cdp, what) {
+  const { left, top, ratio, layout } = await page.evaluate(() => {
+    const r = document.getElementById('screen').getBoundingClientRect();
+    return { left: r.left, top: r.top, ratio: devicePixelRatio, layout: window.kelta.layout() };
+  });
+  const shot = await deviceShot(cdp);
+  const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
+  const x0 = Math.round(left * ratio);
+  const y0 = Math.round(top * ratio);
+  const f = layout.width / 640;
+  let outside = 0;
+  let exact = 0;
+  let first = '';
+  for (let y = 0; y < layout.height; ++y) {
+    for (let x = 0; x < layout.width; ++x) {
+      const sx = Math.min(639, Math.floor((x + 0.5) / f));
+      const sy = Math.min(479, Math.floor((y + 0.5) / f));
+      const at = ((y0 + y) * shot.width + x0 + x) * shot.channels;
+      for (let c = 0; c < 3; ++c) {
+        let lo = 255;
+        let hi = 0;
+        for (let dy = -1; dy <= 1; ++dy) {
+          for (let dx = -1; dx <= 1; ++dx) {
+            const v = frame[((Math.max(0, Math.min(479, sy + dy)) * 640) +
+                             Math.max(0, Math.min(639, sx + dx))) * 4 + c];
+            lo = Math.min(lo, v);
+            hi = Math.max(hi, v);
+          }
+        }
+        if (shot.data[at + c] < lo - 1 || shot.data[at + c] > hi + 1) {
+          if (!outside++) first = `device pixel (${x}, ${y}): ${[...shot.data.subarray(at, at + 3)]}`;
+        }
+      }
+      const e = (sy * 640 + sx) * 4;
+      if (shot.data[at] === frame[e] && shot.data[at + 1] === frame[e + 1] &&
+          shot.data[at + 2] === frame[e + 2]) {
+        ++exact;
+      }
+    }
+  }
+  assert.equal(outside, 0, `${what}: every device pixel blends only its neighbours, first ${first}`);
+  const share = exact / (layout.width * layout.height);
+  assert.ok(share > 0.75, `${what}: ${(100 * share).toFixed(1)}% of the device pixels are exact`);
+}
 
 step('Fit fills a window no whole scale fills, stays sharp, and is remembered', async () => {
   const cdp = await page.context().newCDPSession(page);
@@ -294,42 +356,15 @@ step('Fit fills a window no whole scale fills, stays sharp, and is remembered', 
     assert.ok(box.width > 640, `wider than 640: ${box.width}`);
     assert.ok(box.width >= room.width - 1 || box.height >= room.height - 1,
               `fills ${room.width} x ${room.height}: ${box.width} x ${box.height}`);
-    // Each device pixel is a blend of the screen pixels around the one under its middle.
-    const shot = await deviceShot(cdp);
-    const frame = Buffer.from(Object.values(await page.evaluate(() => window.kelta.framePixels(0, 0, 640, 480))));
-    const f = box.width / 640;
-    let outside = 0;
-    let exact = 0;
-    for (let y = 0; y < Math.floor(box.height); ++y) {
-      for (let x = 0; x < Math.floor(box.width); ++x) {
-        const sx = Math.min(639, Math.floor((x + 0.5) / f));
-        const sy = Math.min(479, Math.floor((y + 0.5) / f));
-        const at = ((Math.round(box.y) + y) * shot.width + Math.round(box.x) + x) * shot.channels;
-        for (let c = 0; c < 3; ++c) {
-          let lo = 255;
-          let hi = 0;
-          for (let dy = -1; dy <= 1; ++dy) {
-            for (let dx = -1; dx <= 1; ++dx) {
-              const v = frame[((Math.max(0, Math.min(479, sy + dy)) * 640) +
-                               Math.max(0, Math.min(639, sx + dx))) * 4 + c];
-              lo = Math.min(lo, v);
-              hi = Math.max(hi, v);
-            }
-          }
-          if (shot.data[at + c] < lo - 1 || shot.data[at + c] > hi + 1) ++outside;
-        }
-        const e = (sy * 640 + sx) * 4;
-        if (shot.data[at] === frame[e] && shot.data[at + 1] === frame[e + 1] &&
-            shot.data[at + 2] === frame[e + 2]) {
-          ++exact;
-        }
-      }
+    await checkFitted(cdp, '1280 x 720 at ratio 1');
+    // At other ratios too, from the first device column to the last.
+    for (const [width, height, ratio] of [[1280, 720, 2], [1366, 768, 2], [1366, 768, 3],
+                                          [1280, 720, 0.9]]) {
+      await emulate(cdp, width, height, ratio);
+      assert.equal(await page.evaluate(() => document.body.dataset.fit), 'smooth');
+      await checkFitted(cdp, `${width} x ${height} at ratio ${ratio}`);
     }
-    assert.equal(outside, 0, 'every device pixel blends only its neighbours');
-    // Sharp: most device pixels show one screen pixel's own colour, as plain smoothing
-    // would not.
-    const share = exact / (Math.floor(box.width) * Math.floor(box.height));
-    assert.ok(share > 0.75, `${(100 * share).toFixed(1)}% of the device pixels are exact`);
+    await emulate(cdp, 1280, 720, 1);
     await page.reload();
     await page.waitForSelector('body[data-state="running"]');
     assert.equal(await page.evaluate(() => document.body.dataset.fit), 'smooth', 'Fit is remembered');

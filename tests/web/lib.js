@@ -62,8 +62,8 @@ function rawStatus(port, target, headers = '') {
   });
 }
 
-// A browser with a new, empty profile, removed again by close().
-async function launch(executablePath) {
+// A browser with a new, empty profile, removed again by close(); `options` go to Playwright.
+async function launch(executablePath, options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-chromium-'));
   const isRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   const context = await chromium.launchPersistentContext(profile, {
@@ -75,6 +75,7 @@ async function launch(executablePath) {
            '--disable-component-update', '--disable-sync'],
     viewport: { width: 1400, height: 1100 },
     acceptDownloads: true,
+    ...options,
   });
   return {
     context,

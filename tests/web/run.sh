@@ -23,4 +23,9 @@ web_build=$native/web-build
 emcmake cmake -S "$repo" -B "$web_build" -DKELTA_NATIVE_BUILD="$native" -DKELTA_WERROR=ON \
   >"$web_build.configure.log" 2>&1 || { cat "$web_build.configure.log" >&2; exit 1; }
 cmake --build "$web_build" -j 8
-exec node "$here/kelta_web_test.js" "$web_build/web"
+status=0
+for test in kelta_web_test loading_test server_test; do
+  node "$here/$test.js" "$web_build/web" || status=$?
+  ((status == 77)) && exit 77 # no chromium: each would skip
+done
+exit $status

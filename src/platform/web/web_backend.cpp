@@ -29,6 +29,11 @@ static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch
+// Nothing shown and no input for a second: the program is idle (the editor waiting for the
+// user), and its waits stretch to the longest idle wait the host itself makes; input still
+// ends them at once, and only a loop that watches the clock sees its time in such steps.
+constexpr double kIdleAfterMs = 1000.0;
+constexpr double kIdleWaitMs = 250.0;
 constexpr uint32_t kMaxRefusals = 1000;
 constexpr unsigned kNoInterpreterNoteMs = 1200;
 
@@ -146,14 +151,19 @@ bool WebBackend::PollEvent(HostEvent& event) {
 }
 
 void WebBackend::WaitForEvent(uint32_t timeout_us) {
+  const double now_ms = emscripten_get_now();
   if (kelta_page_pending() != 0 || (!held_back_.empty() && !Rationed(held_back_.front()))) {
     quiet_waits_ = 0;
+    last_activity_ms_ = now_ms;
     return;
   }
   // Nothing can arrive without yielding, and a yield costs a timer turn of the browser, so
   // a zero wait is a plain return.
   if (timeout_us == 0) return;
-  if (presented_since_wait_) quiet_waits_ = 0;
+  if (presented_since_wait_) {
+    quiet_waits_ = 0;
+    last_activity_ms_ = now_ms;
+  }
   presented_since_wait_ = false;
   double ms = timeout_us / 1000.0;
   if (++quiet_waits_ > kQuietWaits) {
@@ -161,8 +171,10 @@ void WebBackend::WaitForEvent(uint32_t timeout_us) {
     // only loops that watch the clock see its time in refresh-sized steps.
     ms = std::max(ms, kRefreshMs);
   }
+  if (now_ms - last_activity_ms_ > kIdleAfterMs) ms = std::max(ms, kIdleWaitMs);
   if (kelta_page_wait(ms) != 0) {
     quiet_waits_ = 0;
+    last_activity_ms_ = emscripten_get_now();
     return;
   }
   // A whole wait has passed: whatever loop waited has read the mouse before it waited.

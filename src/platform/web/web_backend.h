@@ -58,6 +58,9 @@ class WebBackend : public Backend {
   // stretches to a display refresh, since events end any wait at once anyway.
   uint32_t quiet_waits_ = 0;
   bool presented_since_wait_ = false;
+  // When something last happened (a frame shown, an event): long after, waits stretch
+  // further, since every wake-up of an idle program costs the browser a turn.
+  double last_activity_ms_ = 0;
   // A stroke's moves, handed out one a whole wait: the host takes all it is given at once,
   // and the page gives a whole animation frame's worth together, so the program's reads
   // would see only the last. Events behind a held-back move wait too, to keep their order.
