@@ -501,11 +501,11 @@ var KeltaPage = (function () {
   // Only what changed is written, one path at a time, so files another writer stored stay
   // whatever this page holds.
   const storage = { available: false, busy: false, again: false, scheduled: false,
-                    merging: false, dirty: new Set(), settledWaiters: [] };
+                    merging: false, failed: false, dirty: new Set(), settledWaiters: [] };
 
   // The status line says how drive C: is kept; a note (an upload, a deletion) stands in its
   // place until the user's next action.
-  const status = { base: '', note: '' };
+  const status = { base: '', note: '', drive: '' };
 
   function showStatus() {
     if (el.status) el.status.textContent = status.note || status.base;
@@ -514,6 +514,12 @@ var KeltaPage = (function () {
   function setStatus(text) {
     status.base = text;
     showStatus();
+  }
+
+  // How drive C: is kept, which the status line goes back to once a passing matter is over.
+  function setDriveStatus(text) {
+    status.drive = text;
+    setStatus(text);
   }
 
   function note(text) {
@@ -529,6 +535,47 @@ var KeltaPage = (function () {
 
   function settled() {
     return !storage.busy && !storage.scheduled;
+  }
+
+  // Something changed on drive C: that the browser's storage does not hold yet.
+  function unstored() {
+    return storage.available && (!settled() || storage.dirty.size > 0);
+  }
+
+  // Resolves once every change so far was written: true when all of it is stored.
+  function whenStored() {
+    return new Promise(function (resolve) {
+      if (!storage.available) {
+        resolve(false);
+        return;
+      }
+      storage.settledWaiters.push(function () { resolve(!storage.failed && storage.dirty.size === 0); });
+      if (settled()) syncNow();
+    });
+  }
+
+  // The drive's database. A connection the browser has closed (after a disk error, say) is
+  // dropped, so that the next write opens a new one instead of failing for good.
+  function forgetDatabase() {
+    const db = IDBFS.dbs[ROOT];
+    delete IDBFS.dbs[ROOT];
+    try {
+      if (db) db.close();
+    } catch (err) { /* closed already */ }
+  }
+
+  function openDatabase(done) {
+    IDBFS.getDB(ROOT, function (err, db) {
+      if (err || !db) {
+        forgetDatabase();
+        done(err || 'the browser\'s storage did not open');
+        return;
+      }
+      if (!db.onclose) {
+        db.onclose = function () { if (IDBFS.dbs[ROOT] === db) delete IDBFS.dbs[ROOT]; };
+      }
+      done(null, db);
+    });
   }
 
   function exists(path) {
@@ -567,19 +614,26 @@ var KeltaPage = (function () {
   // Reads back which paths are stored, then writes the changed paths (with any directory
   // above them the store lacks), deletes what was removed here, and takes in stored files
   // this page does not know, all in one transaction.
-  function writeChanges(paths, done) {
-    IDBFS.getDB(ROOT, function (err, db) {
+  function writeChanges(paths, done, retried) {
+    openDatabase(function (err, db) {
       if (err) return done(err);
       let finished = false;
       const finish = function (e) {
         if (finished) return;
         finished = true;
+        if (e) forgetDatabase();
         done(e);
       };
       let tx;
       try {
         tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       } catch (e) {
+        // A connection closed under this page: once more on a new one.
+        if (!retried && e && e.name === 'InvalidStateError') {
+          forgetDatabase();
+          writeChanges(paths, done, true);
+          return;
+        }
         return finish(e);
       }
       tx.oncomplete = function () { finish(null); };
@@ -599,7 +653,14 @@ var KeltaPage = (function () {
           for (const key of stored) if (within(key, path) && !exists(key)) remove.add(key);
         }
         for (const path of put) {
-          IDBFS.loadLocalEntry(path, function (e, entry) { if (!e) store.put(entry, path); });
+          IDBFS.loadLocalEntry(path, function (e, entry) {
+            if (e) return;
+            try {
+              store.put(entry, path);
+            } catch (refused) {
+              tx.abort(); // the pass fails as a whole and is tried again
+            }
+          });
         }
         for (const key of remove) store.delete(key);
         const missing = Array.from(stored).filter(function (key) {
@@ -632,16 +693,18 @@ var KeltaPage = (function () {
       if (err) {
         for (const path of paths) storage.dirty.add(path); // tried again with the next change
         storage.failed = true;
-        setStatus('Could not save to the browser\'s storage: ' + err);
+        setStatus('Could not save to the browser\'s storage: ' + err +
+                  '. What is not stored is lost when the page closes.');
       } else if (storage.failed) {
         storage.failed = false;
-        setStatus('Drive C: is kept in this browser.');
+        setStatus(status.drive);
       }
       if (storage.again) {
         storage.again = false;
         syncNow();
         return;
       }
+      if (storage.scheduled) return; // a change came meanwhile: its pass tells the waiters
       refreshDownloads();
       const waiters = storage.settledWaiters.splice(0);
       for (const w of waiters) w();
@@ -685,9 +748,24 @@ var KeltaPage = (function () {
     wrap('truncate', function (path) { return [absolute(path)]; });
   }
 
+  // This runtime's fsync() hands a failed sync back as a function where the program reads a
+  // number, so a save the storage refused would look done: the function is called for its
+  // error number instead.
+  function tellSyncFailures() {
+    if (typeof Asyncify !== 'object' || Asyncify.keltaTellsFailures) return;
+    const handleSleep = Asyncify.handleSleep;
+    Asyncify.handleSleep = function (start) {
+      return handleSleep.call(Asyncify, function (wakeUp) {
+        return start(function (value) { wakeUp(typeof value === 'function' ? value() : value); });
+      });
+    };
+    Asyncify.keltaTellsFailures = true;
+  }
+
   // fsync() reaches IDBFS.syncfs, which would write this page's whole copy over the store:
   // it writes what changed instead, and answers once that is stored.
   function syncChangesOnFsync() {
+    tellSyncFailures();
     const wholeCopy = IDBFS.syncfs;
     IDBFS.syncfs = function (mount, populate, callback) {
       if (populate) {
@@ -699,6 +777,26 @@ var KeltaPage = (function () {
     };
   }
 
+  // Temporaries of saves (".kelta-save-" run id "-" count) are named by the run that made them.
+  // Only the tab holding drive C: runs Kelta, so at its start every temporary there is left
+  // from a save cut short (a tab closed or killed between writing one and its rename).
+  const TEMP_PREFIX = '.kelta-save-';
+  const runId = (function () {
+    const word = new Uint32Array(1);
+    if (window.crypto && window.crypto.getRandomValues) window.crypto.getRandomValues(word);
+    else word[0] = Math.floor(Math.random() * 0x100000000);
+    return 1 + word[0] % 999999999; // nine digits at most, as the names allow
+  })();
+
+  function removeStaleTemporaries() {
+    for (const path of localTree(ROOT, [])) {
+      if (!path.slice(path.lastIndexOf('/') + 1).startsWith(TEMP_PREFIX) || isDir(path)) continue;
+      try {
+        FS.unlink(path);
+      } catch (err) { /* tried again at the next start */ }
+    }
+  }
+
   const NO_STORAGE = 'The browser\'s storage is not available: files last only while the page is open.';
 
   function mountDrive(done) {
@@ -706,7 +804,7 @@ var KeltaPage = (function () {
       if (!exists(ROOT)) FS.mkdir(ROOT);
       FS.mount(IDBFS, {}, ROOT);
     } catch (err) {
-      setStatus(NO_STORAGE);
+      setDriveStatus(NO_STORAGE);
       storage.mounted = true; // a drive in memory only
       done();
       return;
@@ -714,13 +812,14 @@ var KeltaPage = (function () {
     FS.syncfs(true, function (err) {
       storage.mounted = true;
       if (err) {
-        setStatus(NO_STORAGE);
+        setDriveStatus(NO_STORAGE);
       } else {
         storage.available = true;
-        setStatus('Drive C: is kept in this browser.');
+        setDriveStatus('Drive C: is kept in this browser.');
         syncChangesOnFsync();
       }
       watchFileSystem();
+      removeStaleTemporaries();
       refreshDownloads();
       done();
     });
@@ -733,9 +832,11 @@ var KeltaPage = (function () {
       return;
     }
     storage.merging = true;
+    names.taken = false; // another tab may have given names this page's tables do not hold
     FS.syncfs(true, function (err) {
       storage.merging = false;
       if (err) setStatus('Could not read the browser\'s storage: ' + err);
+      else removeStaleTemporaries();
       refreshDownloads();
       done();
     });
@@ -842,7 +943,7 @@ var KeltaPage = (function () {
     try { names = FS.readdir(dir); } catch (err) { return out; }
     names.sort();
     for (const name of names) {
-      if (name === '.' || name === '..' || name.startsWith('.kelta-save-')) continue;
+      if (name === '.' || name === '..' || name.startsWith(TEMP_PREFIX)) continue;
       const path = dir + '/' + name;
       let stat;
       try { stat = FS.stat(path); } catch (err) { continue; }
@@ -856,9 +957,38 @@ var KeltaPage = (function () {
     return 'C:' + path.slice(ROOT.length).replace(/\//g, '\\');
   }
 
+  // The 8.3 names given on drive C: are kept in the browser, so that an alias stays with its
+  // file from one start to the next: a user who knew PAINTB~1 as one icon must not find the
+  // other there after a reload. The program takes them as it starts; until then the page
+  // names nothing itself, as its names would be a table begun afresh.
+  const NAMES_KEY = 'kelta-dos-names';
+  const names = { taken: false, kept: null };
+
+  function keptNames() {
+    let text = '';
+    try {
+      text = window.localStorage.getItem(NAMES_KEY) || '';
+    } catch (err) { /* not kept: names are given afresh */ }
+    names.taken = true;
+    names.kept = text;
+    setTimeout(refreshDownloads, 0);
+    return text;
+  }
+
+  // Every name now given on the drive, one "host dir \t host name \t DOS NAME" line each.
+  function keepNames(lines) {
+    const text = lines.join('\n');
+    if (!lock.held || text === names.kept) return;
+    names.kept = text;
+    try {
+      window.localStorage.setItem(NAMES_KEY, text);
+    } catch (err) { /* the names last while the page is open */ }
+  }
+
   // The files under a host directory with the names Kelta shows for them: { path, dos, long }
-  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name).
-  function dosListing(dir, dosDir, out) {
+  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name);
+  // lines gets the names given, as keepNames takes them.
+  function dosListing(dir, dosDir, out, lines) {
     let text = '';
     try {
       // A direct call: ccall would take the program's own sleep for this call's.
@@ -872,18 +1002,27 @@ var KeltaPage = (function () {
     }
     for (const line of text.split('\n')) {
       const [name, dos, kind] = line.split('\t');
-      if (!name || name.startsWith('.kelta-save-')) continue;
+      if (!name || name.startsWith(TEMP_PREFIX)) continue;
+      if (lines) lines.push(dir + '\t' + name + '\t' + dos);
       const path = dir + '/' + name;
       const dosPath = dosDir + '\\' + dos;
-      if (kind === 'd') dosListing(path, dosPath, out);
+      if (kind === 'd') dosListing(path, dosPath, out, lines);
       else out.push({ path: path, dos: dosPath, long: name === dos ? '' : name });
     }
     return out;
   }
 
   function dosFiles() {
-    return Module._kelta_web_dos_names ? dosListing(ROOT, 'C:', []) : listFiles(ROOT, []).map(
-      function (path) { return { path: path, dos: dosName(path), long: '' }; });
+    if (!Module._kelta_web_dos_names) {
+      return listFiles(ROOT, []).map(function (path) {
+        return { path: path, dos: dosName(path), long: '' };
+      });
+    }
+    if (!names.taken) return [];
+    const lines = [];
+    const files = dosListing(ROOT, 'C:', [], lines);
+    keepNames(lines);
+    return files;
   }
 
   function dosNameOf(path) {
@@ -949,12 +1088,21 @@ var KeltaPage = (function () {
     setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
   }
 
+  // The longest name a directory listing gives back whole, in bytes of UTF-8: a longer one
+  // would be stored and never listed.
+  const MAX_NAME_BYTES = 255;
+
   // A name from the user's disk, as a file name in one directory: no separators, no control
-  // characters, not "." or "..".
+  // characters, not "." or "..". { name } or { error }.
   function safeName(name) {
     const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f]/g, '');
-    if (base === '' || /^\.+$/.test(base) || base.length > 255) return null;
-    return base;
+    if (base === '' || /^\.+$/.test(base)) return { error: 'it has no name a file can have' };
+    const bytes = lengthBytesUTF8(base);
+    if (bytes > MAX_NAME_BYTES) {
+      return { error: 'its name is too long for drive C: (' + bytes + ' bytes, at most ' +
+                      MAX_NAME_BYTES + ')' };
+    }
+    return { name: base };
   }
 
   // ---- Uploads of other layouts ----
@@ -1155,8 +1303,12 @@ var KeltaPage = (function () {
     const done = [];
     const problems = []; // told after the files that went in
     for (const file of Array.from(fileList)) {
-      const name = safeName(file.name);
-      if (!name) continue;
+      const safe = safeName(file.name);
+      if (safe.error) {
+        problems.push('"' + file.name + '" was not stored: ' + safe.error + '.');
+        continue;
+      }
+      const name = safe.name;
       if (file.size > MAX_UPLOAD_BYTES) {
         problems.push(name + ' is too large for an icon (' + file.size + ' bytes).');
         continue;
@@ -1173,16 +1325,37 @@ var KeltaPage = (function () {
         continue;
       }
       const kept = upload.converted ? convertedName(name) : name;
+      const keptName = safeName(kept);
+      if (keptName.error) {
+        problems.push(kept + ' was not stored: ' + keptName.error + '.');
+        continue;
+      }
       const path = dir + '/' + kept;
-      if (FS.analyzePath(path).exists &&
-          !window.confirm('Replace ' + dosNameOf(path) + ' (' + kept + ')?')) continue;
+      const there = FS.analyzePath(path).exists;
+      if (there && !window.confirm('Replace ' + dosNameOf(path) + ' (' + kept + ')?')) continue;
+      let before = null; // the file it replaces, put back if the new one is not stored
       try {
+        if (there) before = FS.readFile(path);
         FS.writeFile(path, upload.bytes);
         changed(path);
-        done.push({ path: path, name: name, converted: upload.converted });
+        done.push({ path: path, name: name, converted: upload.converted, before: before });
       } catch (err) {
         problems.push('Could not put ' + kept + ' on drive C:.');
       }
+    }
+    // Told only once stored: a file the storage refused is taken out again.
+    if (done.length && storage.available && !(await whenStored())) {
+      for (const d of done) {
+        try {
+          if (d.before) FS.writeFile(d.path, d.before);
+          else FS.unlink(d.path);
+        } catch (err) { /* gone already */ }
+      }
+      problems.unshift('The browser\'s storage did not take ' +
+                       done.map(function (d) { return d.name; }).join(', ') +
+                       ': nothing was uploaded. Make room on the disk or for this site, ' +
+                       'and upload again.');
+      done.length = 0;
     }
     // Named once all are in: a long name's DOS name depends on its neighbours.
     const files = dosFiles();
@@ -1407,7 +1580,7 @@ var KeltaPage = (function () {
     el.fit.addEventListener('change', function () { setFit(el.fit.checked); });
     watchRatio();
     window.addEventListener('beforeunload', function (e) {
-      if (running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) {
+      if ((running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) || unstored()) {
         e.preventDefault();
         e.returnValue = '';
       }
@@ -1434,8 +1607,8 @@ var KeltaPage = (function () {
     if (!navigator.storage || !navigator.storage.persist || !storage.available) return;
     navigator.storage.persist().then(function (kept) {
       if (!kept) {
-        setStatus('Drive C: is kept in this browser, which may clear it when short of room: ' +
-                  'Download the icons you want to keep.');
+        setDriveStatus('Drive C: is kept in this browser, which may clear it when short of ' +
+                       'room: Download the icons you want to keep.');
       }
     }, function () {});
   }
@@ -1513,6 +1686,8 @@ var KeltaPage = (function () {
     layout: function () { return Object.assign({}, display, { frame: null, frameContext: null, up: null, upContext: null, dirty: null }); },
     files: function () { return listFiles(ROOT, []).map(dosName); },
     dosFiles: dosFiles,
+    runId: function () { return runId; },
+    keptNames: keptNames,
     settled: function () {
       return new Promise(function (resolve) {
         if (settled()) resolve();

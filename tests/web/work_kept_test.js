@@ -1,0 +1,202 @@
+// Kelta's browser build when things go wrong around it, in headless Chromium: storage that
+// refuses writes or drops its connection, saves cut short, names that come back after a
+// reload, uploads that are too large or too long to keep. Whatever happens, nothing is said to
+// be saved or uploaded that is not stored, and nothing stored is out of the user's reach.
+// Usage: node tests/web/work_kept_test.js WEB_DIR
+'use strict';
+
+const assert = require('assert/strict');
+const path = require('path');
+const { findChromium, serve, launch, Screen, cellPoint, swatchPoint, same, WHITE, startEditor,
+        chooseByName, selectorOpen, expectCell, storedPaths, storeFiles, uploadFile, pngOf } =
+  require('./lib');
+
+const steps = [];
+const errors = []; // errors thrown on any page
+const step = (name, run) => steps.push({ name, run });
+
+let page;
+let screen;
+let server;
+
+// A 32 x 32 PNG of one colour (8-bit RGB).
+function plainPng([r, g, b]) {
+  const row = Buffer.alloc(1 + 32 * 3);
+  for (let x = 0; x < 32; ++x) row.set([r, g, b], 1 + 3 * x);
+  return pngOf(32, 32, 8, 2, Buffer.concat(Array(32).fill(row)));
+}
+
+const unsaved = () => page.evaluate(() => Module._kelta_web_unsaved());
+const leavingAsks = () => page.evaluate(() =>
+  !window.dispatchEvent(new Event('beforeunload', { cancelable: true })));
+const files = () => page.evaluate(() => window.kelta.files());
+
+// The error box of a failed save: white, framed in red, over the canvas.
+async function saveErrorShown() {
+  const red = await screen.pixel(...swatchPoint(4));
+  return same(await screen.pixel(40, 230), WHITE) && same(await screen.pixel(31, 240), red);
+}
+
+async function paintCell(c, r) {
+  await screen.click(...cellPoint(c, r));
+  await screen.park();
+}
+
+step('the editor starts', async () => {
+  await page.waitForSelector('body[data-state="running"]');
+  await startEditor(screen);
+});
+
+step('a save the storage refuses is a failed save, and one after it is stored', async () => {
+  await paintCell(4, 4);
+  await screen.waitFor('a change', async () => (await unsaved()) === 1);
+  // The origin's quota is full: every write of a file is refused.
+  await page.evaluate(() => {
+    const put = IDBObjectStore.prototype.put;
+    window.refuseWrites = true;
+    IDBObjectStore.prototype.put = function () {
+      const request = put.apply(this, arguments);
+      if (window.refuseWrites) this.transaction.abort();
+      return request;
+    };
+  });
+  await chooseByName(screen, 's', 'FULL');
+  await screen.waitFor('the save error box', saveErrorShown);
+  await screen.key('Space');
+  await screen.waitFor('the box gone', async () => !(await saveErrorShown()));
+  await page.evaluate(() => window.kelta.settled());
+  assert.equal(await unsaved(), 1, 'the icon still counts as changed');
+  assert.ok(await leavingAsks(), 'leaving the page asks first');
+  for (const key of await storedPaths(page)) {
+    assert.ok(!/FULL\.ICO|\.kelta-save-/.test(key), `${key} is not stored`);
+  }
+  // An upload meanwhile says it was not taken, and leaves nothing behind.
+  const status = await uploadFile(page, 'afterfull.png', plainPng([0, 0, 170]));
+  assert.match(status, /^The browser's storage did not take afterfull\.png: nothing was uploaded\./);
+  assert.ok(!(await files()).some((f) => /AFTERF/i.test(f)), 'afterfull is not on drive C:');
+  // Room again, and the browser has closed the connection that failed: the next save opens a
+  // new one and is stored.
+  await page.evaluate(() => {
+    window.refuseWrites = false;
+    if (IDBFS.dbs['/kelta']) IDBFS.dbs['/kelta'].close();
+  });
+  await chooseByName(screen, 's', 'FULL');
+  await screen.waitFor('the selector closed', async () => !(await selectorOpen(screen)));
+  await screen.waitFor('C:\\FULL.ICO on drive C:', async () => (await files()).includes('C:\\FULL.ICO'));
+  await page.evaluate(() => window.kelta.settled());
+  assert.ok(!(await saveErrorShown()), 'no error box');
+  assert.equal(await unsaved(), 0);
+  const stored = await storedPaths(page);
+  assert.ok(stored.includes('/kelta/FULL.ICO'), `FULL.ICO stored: ${stored}`);
+  assert.ok(!stored.some((key) => key.includes('.kelta-save-')), `no temporary stored: ${stored}`);
+  assert.match(await page.textContent('#status'), /^Drive C: is kept in this browser/);
+  assert.ok(!(await leavingAsks()), 'nothing unsaved or unstored: leaving does not ask');
+});
+
+step('temporaries left by saves cut short are gone after a start', async () => {
+  const icon = plainPng([0, 0, 0]);
+  // Left by a tab killed between writing its temporary and the rename, in any earlier run.
+  await storeFiles(page, { '/kelta/.kelta-save-42-1': icon, '/kelta/.kelta-save-913-0': icon });
+  await page.reload();
+  await page.waitForSelector('body[data-state="running"]');
+  await page.evaluate(() => window.kelta.settled());
+  const stored = await storedPaths(page);
+  assert.ok(!stored.some((key) => key.includes('.kelta-save-')), `no temporary stored: ${stored}`);
+  await startEditor(screen);
+});
+
+step('an alias stays with its file after a reload', async () => {
+  const red = await screen.pixel(...swatchPoint(4));
+  const blue = await screen.pixel(...swatchPoint(1));
+  // The later name sorts first: a table made afresh would give it ~1.
+  assert.equal(await uploadFile(page, 'paintbox-zeta.png', plainPng([170, 0, 0])),
+               'Uploaded paintbox-zeta.png as C:\\PAINTB~1.ICO (converted to a Kelta icon).');
+  assert.equal(await uploadFile(page, 'paintbox-alpha.png', plainPng([0, 0, 170])),
+               'Uploaded paintbox-alpha.png as C:\\PAINTB~2.ICO (converted to a Kelta icon).');
+  await page.reload();
+  await page.waitForSelector('body[data-state="running"]');
+  await startEditor(screen);
+  const names = await page.evaluate(() => window.kelta.dosFiles());
+  const aliasOf = (host) => names.find((f) => f.path === `/kelta/${host}`).dos;
+  assert.equal(aliasOf('paintbox-zeta.ICO'), 'C:\\PAINTB~1.ICO');
+  assert.equal(aliasOf('paintbox-alpha.ICO'), 'C:\\PAINTB~2.ICO');
+  // Kelta itself names them the same way: PAINTB~1 is the red one.
+  await chooseByName(screen, 'l', 'PAINTB~1');
+  await expectCell(screen, 10, 10, red, 'PAINTB~1 loaded');
+  await chooseByName(screen, 'l', 'PAINTB~2');
+  await expectCell(screen, 10, 10, blue, 'PAINTB~2 loaded');
+});
+
+step('a name too long to be listed is refused with the reason, and every stored file is listed',
+     async () => {
+  const icon = plainPng([0, 170, 0]);
+  const long = 'é'.repeat(200) + '.png';
+  assert.match(await uploadFile(page, long, icon),
+               /was not stored: its name is too long for drive C: \(404 bytes, at most 255\)\.$/);
+  assert.match(await uploadFile(page, 'a'.repeat(296) + '.png', icon), /\(300 bytes, at most 255\)/);
+  // The longest name that fits goes in, and is listed.
+  const longest = 'b'.repeat(251) + '.ICO';
+  assert.match(await uploadFile(page, longest, icon), /^Uploaded /);
+  const stored = (await storedPaths(page)).filter((key) => /\.(ico|png)$/i.test(key));
+  const listed = (await page.evaluate(() => window.kelta.dosFiles())).map((f) => f.path).sort();
+  assert.deepEqual(stored, listed);
+  assert.ok(listed.includes(`/kelta/${longest}`));
+  const shown = await page.$$eval('#downloads li a', (links) => links.length);
+  assert.equal(shown, listed.length, 'the Download list shows each');
+});
+
+async function main() {
+  const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
+  const executable = findChromium();
+  if (!executable) {
+    console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');
+    process.exit(77);
+  }
+  const failureShot = path.join(webDir, 'failure-work-kept.png');
+  server = await serve(webDir);
+  const browser = await launch(executable);
+  let passed = 0;
+  let failed = 0;
+  try {
+    page = browser.context.pages()[0] || (await browser.context.newPage());
+    page.on('pageerror', (err) => errors.push(err.message));
+    page.on('dialog', (dialog) => dialog.accept());
+    screen = new Screen(page);
+    await page.goto(server.url);
+    // KELTA_WEB_ONLY=pattern runs the first step and those whose names match.
+    const only = process.env.KELTA_WEB_ONLY ? new RegExp(process.env.KELTA_WEB_ONLY) : null;
+    for (const { name, run } of steps.filter((s, i) => !only || i === 0 || only.test(s.name))) {
+      try {
+        await run();
+        passed += 1;
+        console.log(`ok - ${name}`);
+      } catch (err) {
+        failed += 1;
+        console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
+        await page.screenshot({ path: failureShot }).catch(() => {});
+        console.log(`  screenshot: ${failureShot}`);
+        break; // later steps build on this one
+      }
+    }
+    if (errors.length) {
+      failed += 1;
+      console.log(`not ok - errors on the page:\n  ${errors.join('\n  ')}`);
+    }
+  } finally {
+    await browser.close();
+    server.stop();
+  }
+  const skipped = steps.length - passed - Math.min(failed, 1);
+  console.log(`${passed} passed, ${failed} failed` + (skipped > 0 ? `, ${skipped} skipped` : ''));
+  process.exit(failed ? 1 : 0);
+}
+
+process.on('uncaughtException', (err) => {
+  console.error(err);
+  process.exit(1);
+});
+
+main().catch((err) => {
+  console.error(err);
+  process.exit(1);
+});
