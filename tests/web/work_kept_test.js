@@ -8,7 +8,8 @@
 const assert = require('assert/strict');
 const path = require('path');
 const { findChromium, serve, launch, Screen, cellPoint, swatchPoint, same, WHITE, startEditor,
-        chooseByName, selectorOpen, expectCell, storedPaths, storeFiles, uploadFile, pngOf } =
+        chooseByName, selectorOpen, expectCell, storedPaths, storeFiles, uploadFile, pngOf,
+        iconOfImages } =
   require('./lib');
 
 const steps = [];
@@ -143,6 +144,67 @@ step('a name too long to be listed is refused with the reason, and every stored 
   assert.ok(listed.includes(`/kelta/${longest}`));
   const shown = await page.$$eval('#downloads li a', (links) => links.length);
   assert.equal(shown, listed.length, 'the Download list shows each');
+});
+
+// A grey PNG of 1 bit a pixel, all zero: a few kilobytes however large it claims to be.
+function hugeGreyPng(width, height) {
+  return pngOf(width, height, 1, 0, Buffer.alloc(height * (1 + Math.ceil(width / 8))));
+}
+
+// Counts the pictures the browser is asked to decode from here on.
+const countDecodes = () => page.evaluate(() => {
+  if (!window.decodes) {
+    const original = window.createImageBitmap;
+    window.createImageBitmap = function () {
+      ++window.decodes.count;
+      return original.apply(this, arguments);
+    };
+  }
+  window.decodes = { count: 0 };
+});
+const decodes = () => page.evaluate(() => window.decodes.count);
+
+// The editor still answers: the change is there, and Esc asks about it (Esc again cancels).
+async function editorAlive(what) {
+  assert.equal(await unsaved(), 1, `${what}: the icon still counts as changed`);
+  const grey = await screen.pixel(...swatchPoint(7));
+  await expectCell(screen, 6, 6, grey, what);
+  await screen.key('Escape');
+  await screen.waitFor(`${what}: the save-changes prompt`, async () =>
+    same(await screen.pixel(170, 222), grey));
+  await screen.key('Escape');
+  await expectCell(screen, 11, 15, WHITE, `${what}: the prompt gone`);
+}
+
+step('a hostile upload is bounded before decoding and leaves the running editor as it was',
+     async () => {
+  await paintCell(6, 6);
+  await countDecodes();
+  // 40 images of 4096 x 4096 in 100 KB: the file's budget of decoded pixels takes one.
+  const hostile = iconOfImages(Array(40).fill(hugeGreyPng(4096, 4096)));
+  assert.ok(hostile.length < 200000, `${hostile.length} bytes`);
+  assert.match(await uploadFile(page, 'hostile.ico', hostile), /^Uploaded hostile\.ico as C:\\HOSTILE\.ICO/);
+  assert.equal(await decodes(), 1, 'one picture decoded');
+  // A picture larger than any decoded is refused from its header alone.
+  await countDecodes();
+  assert.equal(await uploadFile(page, 'tall.png', hugeGreyPng(16, 4097)),
+               'tall.png is not an icon or a picture Kelta can read (the picture is too large ' +
+               'to convert (16 x 4097; at most 4096 x 4096)); nothing was stored.');
+  assert.equal(await decodes(), 0, 'nothing decoded');
+  // The program's memory gives no room for the pixels: refused, nothing written anywhere.
+  await page.evaluate(() => {
+    window.keptMalloc = window._malloc;
+    window._malloc = (size) => (size > 100000 ? 0 : window.keptMalloc(size));
+  });
+  try {
+    assert.equal(await uploadFile(page, 'wide.png', hugeGreyPng(512, 512)),
+                 'wide.png is not an icon or a picture Kelta can read (not enough memory to ' +
+                 'convert it); nothing was stored.');
+  } finally {
+    await page.evaluate(() => { window._malloc = window.keptMalloc; });
+  }
+  assert.ok(!(await files()).some((f) => /WIDE|TALL/i.test(f)));
+  await editorAlive('after the uploads');
 });
 
 async function main() {

@@ -1118,26 +1118,6 @@ var KeltaPage = (function () {
     return ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
   }
 
-  // Where PNGs start in an uploaded file, each with the bytes it may take: the file itself,
-  // or the images of an icon file that are PNGs.
-  function pngsIn(bytes) {
-    if (isPngAt(bytes, 0)) return [{ offset: 0, bytes: bytes }];
-    const le16 = function (at) { return bytes[at] | (bytes[at + 1] << 8); };
-    const le32 = function (at) { return (le16(at) | (le16(at + 2) << 16)) >>> 0; };
-    if (bytes.length < 6 || le16(0) !== 0 || le16(2) !== 1) return [];
-    const found = [];
-    const seen = new Set();
-    for (let i = 0; i < le16(4) && 6 + 16 * i + 16 <= bytes.length; ++i) {
-      const size = le32(6 + 16 * i + 8);
-      const offset = le32(6 + 16 * i + 12);
-      if (!isPngAt(bytes, offset) || seen.has(offset)) continue;
-      seen.add(offset); // each picture is decoded once, however many entries name it
-      const end = size === 0 ? bytes.length : Math.min(bytes.length, offset + size);
-      found.push({ offset: offset, bytes: bytes.subarray(offset, end) });
-    }
-    return found;
-  }
-
   // A palette PNG's colours (red, green, blue, alpha each), which the colour matching reads
   // as libpng's import does; the browser's decoder gives only the pixels.
   function pngPalette(png) {
@@ -1240,44 +1220,94 @@ var KeltaPage = (function () {
     }
   }
 
+  // Blocks of the program's memory for one conversion, all freed together. The memory is the
+  // running editor's: a block it cannot give is a refused upload, never a write at address 0.
+  function heapBlocks() {
+    const blocks = [];
+    return {
+      copy: function (data) {
+        const at = _malloc(Math.max(1, data.length));
+        if (!at) throw new RangeError('not enough memory to convert it');
+        blocks.push(at);
+        HEAPU8.set(data, at);
+        return at;
+      },
+      alloc: function (size) {
+        return this.copy(new Uint8Array(size));
+      },
+      free: function () {
+        for (const at of blocks) _free(at);
+        blocks.length = 0;
+      },
+    };
+  }
+
+  // The PNGs the conversion of an uploaded file (already at `file` in the program's memory)
+  // will try, in its order, before any is decoded: the file itself if it is one, else those of
+  // an icon file that its budget of decoded pixels allows. { pngs: [{ offset, bytes }] } or
+  // { error }.
+  function pngsToTry(bytes, file) {
+    if (isPngAt(bytes, 0)) {
+      if (bytes.length >= 24 && (be32(bytes, 16) > MAX_DECODED_SIDE || be32(bytes, 20) > MAX_DECODED_SIDE)) {
+        return { error: 'the picture is too large to convert (' + be32(bytes, 16) + ' x ' +
+                        be32(bytes, 20) + '; at most ' + MAX_DECODED_SIDE + ' x ' + MAX_DECODED_SIDE + ')' };
+      }
+      return { pngs: [{ offset: 0, bytes: bytes }] };
+    }
+    if (bytes.length < 4 || bytes[0] | bytes[1] || bytes[2] !== 1 || bytes[3]) {
+      return { pngs: [] }; // neither: the conversion says so
+    }
+    const count = Module._kelta_web_pngs_to_try(file, bytes.length);
+    if (count < 0) return { error: UTF8ToString(Module._kelta_web_upload_error()) };
+    const table = Module._kelta_web_upload_pngs() >> 2;
+    const pngs = [];
+    for (let i = 0; i < count; ++i) {
+      const offset = HEAP32[table + 4 * i];
+      pngs.push({ offset: offset, bytes: bytes.subarray(offset, offset + HEAP32[table + 4 * i + 1]) });
+    }
+    return { pngs: pngs };
+  }
+
   // An uploaded file through the same conversion as `kelta import`, compiled into the page:
   // { bytes, converted } for a file in Kelta's own layout (kept as it is) or any other PNG or
-  // icon file (now one of Kelta's icons), { error } for one that cannot be read.
+  // icon file (now one of Kelta's icons), { error } for one that cannot be read. The sizes the
+  // file claims are checked before the browser decodes anything, and the PNGs are decoded in
+  // the order they are tried only until one decodes.
   async function convertUpload(bytes) {
-    const pngs = pngsIn(bytes);
-    const decoded = [];
-    for (const png of pngs) decoded.push(await decodePng(png.bytes));
-    const blocks = [];
-    const copy = function (data) {
-      const at = _malloc(Math.max(1, data.length));
-      blocks.push(at);
-      HEAPU8.set(data, at);
-      return at;
-    };
+    const heap = heapBlocks();
     try {
-      const file = copy(bytes);
-      const table = _malloc(Math.max(1, pngs.length) * 24);
-      blocks.push(table);
-      pngs.forEach(function (png, i) {
-        const picture = decoded[i];
-        const words = [png.offset, 0, 0, 0, 0, 0];
-        if (picture) {
-          words[1] = picture.width;
-          words[2] = picture.height;
-          words[3] = copy(picture.rgba);
-          words[4] = copy(picture.palette);
-          words[5] = picture.palette.length / 4;
+      const file = heap.copy(bytes);
+      const found = pngsToTry(bytes, file);
+      if (found.error) return { error: found.error };
+      const decoded = [];
+      for (const png of found.pngs) {
+        const picture = await decodePng(png.bytes);
+        decoded.push({ offset: png.offset, picture: picture });
+        if (picture) break;
+      }
+      const table = heap.alloc(Math.max(1, decoded.length) * 24);
+      decoded.forEach(function (d, i) {
+        const words = [d.offset, 0, 0, 0, 0, 0];
+        if (d.picture) {
+          words[1] = d.picture.width;
+          words[2] = d.picture.height;
+          words[3] = heap.copy(d.picture.rgba);
+          words[4] = heap.copy(d.picture.palette);
+          words[5] = d.picture.palette.length / 4;
         }
         HEAP32.set(words, (table >> 2) + 6 * i);
       });
       // A direct call: ccall would take the program's own sleep for this call's.
-      const answer = Module._kelta_web_convert_upload(file, bytes.length, table, pngs.length);
+      const answer = Module._kelta_web_convert_upload(file, bytes.length, table, decoded.length);
       if (answer < 0) return { error: UTF8ToString(Module._kelta_web_upload_error()) };
       if (answer === 0) return { bytes: bytes, converted: false };
       const icon = Module._kelta_web_upload_icon();
       return { bytes: HEAPU8.slice(icon, icon + ICON_FILE_BYTES), converted: true };
+    } catch (err) {
+      if (err instanceof RangeError) return { error: err.message };
+      throw err;
     } finally {
-      for (const at of blocks) _free(at);
+      heap.free();
     }
   }
 
