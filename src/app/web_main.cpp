@@ -8,6 +8,7 @@
 
 #include "app/main_loop.h"
 #include "dialogs/directory_model.h"
+#include "dialogs/load_save.h"
 #include "icon/icon_grid.h"
 #include "platform/dos.h"
 #include "platform/host.h"
@@ -65,6 +66,16 @@ EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_dir() {
 // Whether leaving the page now would lose changes to the icon.
 EMSCRIPTEN_KEEPALIVE int kelta_web_unsaved() {
   return kelta::icon.IconModified ? 1 : 0;
+}
+
+// Whether the question about unsaved changes is on the screen now.
+EMSCRIPTEN_KEEPALIVE int kelta_web_asking() {
+  return kelta::save_prompt.Open ? 1 : 0;
+}
+
+// How many times this run the question was answered Cancel (or a Yes saved nothing).
+EMSCRIPTEN_KEEPALIVE int kelta_web_kept_open() {
+  return static_cast<int>(kelta::save_prompt.Cancels);
 }
 
 } // extern "C"

@@ -169,11 +169,12 @@ async function editorAlive(what) {
   assert.equal(await unsaved(), 1, `${what}: the icon still counts as changed`);
   const grey = await screen.pixel(...swatchPoint(7));
   await expectCell(screen, 6, 6, grey, what);
+  const under = await screen.pixel(...cellPoint(11, 15)); // a cell the prompt covers
   await screen.key('Escape');
   await screen.waitFor(`${what}: the save-changes prompt`, async () =>
     same(await screen.pixel(170, 222), grey));
   await screen.key('Escape');
-  await expectCell(screen, 11, 15, WHITE, `${what}: the prompt gone`);
+  await expectCell(screen, 11, 15, under, `${what}: the prompt gone`);
 }
 
 step('a hostile upload is bounded before decoding and leaves the running editor as it was',
@@ -191,10 +192,11 @@ step('a hostile upload is bounded before decoding and leaves the running editor 
                'tall.png is not an icon or a picture Kelta can read (the picture is too large ' +
                'to convert (16 x 4097; at most 4096 x 4096)); nothing was stored.');
   assert.equal(await decodes(), 0, 'nothing decoded');
-  // The program's memory gives no room for the pixels: refused, nothing written anywhere.
+  // The program's memory gives no room for the pixels (and only for them: the program's own
+  // blocks come as before): refused, nothing written anywhere.
   await page.evaluate(() => {
     window.keptMalloc = window._malloc;
-    window._malloc = (size) => (size > 100000 ? 0 : window.keptMalloc(size));
+    window._malloc = (size) => (size === 512 * 512 * 4 ? 0 : window.keptMalloc(size));
   });
   try {
     assert.equal(await uploadFile(page, 'wide.png', hugeGreyPng(512, 512)),
@@ -205,6 +207,107 @@ step('a hostile upload is bounded before decoding and leaves the running editor 
   }
   assert.ok(!(await files()).some((f) => /WIDE|TALL/i.test(f)));
   await editorAlive('after the uploads');
+});
+
+step('with F12 the keys stay on the page\'s controls while they are used', async () => {
+  const focused = () => page.evaluate(() => document.activeElement.id ||
+    document.activeElement.tagName + ':' + document.activeElement.textContent);
+  for (const name of ['listed-1.png', 'listed-2.png']) await uploadFile(page, name, plainPng([0, 0, 0]));
+  await screen.waitFor('the keys with Kelta', async () => (await focused()) === 'screen');
+  await screen.key('F12');
+  assert.equal(await focused(), 'upload-button');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'fit');
+  await page.keyboard.press('Space'); // Fit on
+  await page.waitForFunction(() => document.getElementById('fit').checked);
+  await page.waitForTimeout(100);
+  assert.equal(await focused(), 'fit', 'Space on Fit');
+  await page.keyboard.press('Space'); // and off again
+  await page.waitForFunction(() => !document.getElementById('fit').checked);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await focused(), 'SUMMARY:Download');
+  await page.keyboard.press('Enter');
+  await page.waitForFunction(() => document.getElementById('download').open);
+  await page.waitForTimeout(100);
+  assert.equal(await focused(), 'SUMMARY:Download', 'Enter on Download');
+  await page.keyboard.press('Tab');
+  const first = await focused();
+  assert.match(first, /^A:C:\\/);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.keyboard.press('Enter')]);
+  await download.path();
+  await page.waitForTimeout(100);
+  assert.equal(await focused(), first, 'Enter on a file');
+  // Delete from the keyboard: the keys go to the row now in its place.
+  await page.keyboard.press('Tab');
+  assert.match(await focused(), /^BUTTON:Delete/);
+  const before = (await files()).length;
+  await page.keyboard.press('Enter'); // the confirm is accepted
+  await screen.waitFor('one file fewer', async () => (await files()).length === before - 1);
+  await page.waitForTimeout(100);
+  assert.match(await focused(), /^BUTTON:Delete/, 'after a delete');
+  // Keys typed meanwhile were the page's: the editor saw none of them.
+  await screen.key('F12');
+  assert.equal(await focused(), 'screen');
+  await page.click('#download summary');
+});
+
+// A second page of the same browser: the same drive C: in IndexedDB.
+async function openTab(what) {
+  const tab = await page.context().newPage();
+  tab.on('pageerror', (err) => errors.push(`${what}: ${err.message}`));
+  tab.on('dialog', (dialog) => dialog.accept());
+  await tab.goto(server.url);
+  return tab;
+}
+
+async function overlaySays(p, text) {
+  await p.waitForSelector('#overlay:not([hidden])');
+  await p.waitForFunction((t) => document.getElementById('overlay').textContent.includes(t), text);
+}
+
+const promptShown = async (s) => same(await s.pixel(170, 222), await s.pixel(...swatchPoint(7)));
+
+step('a take-over asks whatever dialog is open, and a Cancel there leaves the other tab a choice',
+     async () => {
+  await paintCell(8, 8);
+  await screen.waitFor('a change', async () => (await unsaved()) === 1);
+  // In the Save dialog, typing a name.
+  await screen.key('s');
+  await screen.waitFor('the file selector', () => selectorOpen(screen));
+  await page.waitForTimeout(300);
+  await screen.key('f');
+  await screen.type('half');
+  const tabB = await openTab('tab B');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  await tabB.click('#overlay-button');
+  await overlaySays(tabB, 'Waiting for Kelta in the other tab');
+  await screen.waitFor('the save-changes prompt in tab A', () => promptShown(screen));
+  // Cancel in A: A keeps Kelta, B is told and may ask again.
+  await screen.click(300, 252);
+  await overlaySays(tabB, 'Kelta stays open in the other tab');
+  assert.equal(await tabB.textContent('#overlay-button'), 'Ask again');
+  assert.match(await page.textContent('#status'), /^Kelta stays here/);
+  await page.waitForTimeout(2000);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+  assert.ok(!(await promptShown(screen)), 'not asked again unbidden');
+  // A saves: with nothing left to ask about, A still does not close by itself.
+  await chooseByName(screen, 's', 'KEPT');
+  await screen.waitFor('C:\\KEPT.ICO', async () => (await files()).includes('C:\\KEPT.ICO'));
+  assert.equal(await unsaved(), 0);
+  await page.waitForTimeout(3000);
+  assert.equal(await page.evaluate(() => document.body.dataset.state), 'running');
+  // B asks again: A has nothing unsaved and closes at once.
+  await tabB.click('#overlay-button');
+  await overlaySays(page, 'Kelta is open in another tab');
+  await tabB.waitForSelector('body[data-state="running"]');
+  // A takes it back: its status says how drive C: is kept, no word of the other tab.
+  await page.click('#overlay-button');
+  await overlaySays(tabB, 'Kelta is open in another tab');
+  await page.waitForSelector('body[data-state="running"]');
+  await startEditor(screen);
+  assert.match(await page.textContent('#status'), /^Drive C: is kept in this browser/);
+  await tabB.close();
 });
 
 async function main() {
@@ -221,7 +324,7 @@ async function main() {
   let failed = 0;
   try {
     page = browser.context.pages()[0] || (await browser.context.newPage());
-    page.on('pageerror', (err) => errors.push(err.message));
+    page.on('pageerror', (err) => errors.push(err.stack || err.message));
     page.on('dialog', (dialog) => dialog.accept());
     screen = new Screen(page);
     await page.goto(server.url);

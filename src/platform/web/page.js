@@ -154,12 +154,31 @@ var KeltaPage = (function () {
     return ctrlCombo;
   }
 
+  // Where the keys go: to Kelta, or after F12 to the page's controls until F12 again (or a
+  // click on the canvas), whatever the controls do meanwhile.
+  const keys_ = { onPage: false };
+
+  function keysToKelta() {
+    keys_.onPage = false;
+    el.canvas.focus({ preventScroll: true });
+  }
+
   function toggleFocus() {
-    if (el.controls.contains(document.activeElement)) {
-      el.canvas.focus({ preventScroll: true });
+    if (keys_.onPage || el.controls.contains(document.activeElement)) {
+      keysToKelta();
     } else {
       releaseAll();
+      keys_.onPage = true;
       el.uploadButton.focus();
+    }
+  }
+
+  // After a control did its work: the keys go back to Kelta, unless they are the page's.
+  function focusAfterControl(control) {
+    if (keys_.onPage) {
+      if (control && document.activeElement !== control && control.isConnected) control.focus();
+    } else if (running) {
+      keysToKelta();
     }
   }
 
@@ -170,6 +189,7 @@ var KeltaPage = (function () {
       return;
     }
     if (!running || isFormControl(e.target) || e.isComposing || e.keyCode === 229) return;
+    if (keys_.onPage && e.target !== el.canvas) return; // the page's keys, whatever has focus
     nextAction();
     const key = KEYS[e.code];
     if (key) {
@@ -223,7 +243,7 @@ var KeltaPage = (function () {
     if (document.activeElement && document.activeElement !== el.canvas) {
       document.activeElement.blur();
     }
-    el.canvas.focus({ preventScroll: true });
+    keysToKelta();
     if (el.canvas.setPointerCapture) {
       try { el.canvas.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
     }
@@ -848,7 +868,7 @@ var KeltaPage = (function () {
   // Kelta. Another tab may ask for it: the holder then closes Kelta as if its window were
   // closed (asking about unsaved changes) and lets go once its last write is stored.
   const LOCK = 'kelta-drive-c';
-  const lock = { held: false, release: null, takeOver: false, closer: null };
+  const lock = { held: false, release: null, takeOver: false, closer: null, asked: false };
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kelta') : null;
 
   function acquire(options) {
@@ -878,16 +898,29 @@ var KeltaPage = (function () {
     KeltaPage.settled().then(release);
   }
 
+  // Asks the tab that holds Kelta to close it.
+  function askForKelta() {
+    lock.asked = true;
+    if (channel) channel.postMessage('take-over');
+    overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
+            'changes, answer there.', 'Ask again', 'waiting', askForKelta);
+  }
+
+  // The other tab was asked and its user chose Cancel: Kelta stays there until asked again.
+  function onKeptThere() {
+    if (!lock.asked || lock.held) return;
+    overlay('Kelta stays open in the other tab: its icon has changes that were not saved, ' +
+            'and Cancel was chosen there. Save or close it there, or ask again.', 'Ask again',
+            'waiting', askForKelta);
+  }
+
   // This page waits for the lock; resolves once it holds it.
   function waitForTurn() {
     return new Promise(function (resolve) {
       overlay('Kelta is open in another tab.', 'Use Kelta here', 'busy', function () {
-        if (channel) channel.postMessage('take-over');
-        overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
-                'changes, answer there.', 'Ask again', 'waiting', function () {
-          if (channel) channel.postMessage('take-over');
-        });
+        askForKelta();
         acquire({}).then(function () {
+          lock.asked = false;
           hideOverlay();
           resolve();
         });
@@ -901,9 +934,13 @@ var KeltaPage = (function () {
     });
   }
 
-  // Another tab asks for Kelta. Close it as the window's close button would; while the icon
-  // is unchanged no question can be answered by mistake, so the close is repeated until the
-  // program ends (a first Esc may only end the intro or a dialog).
+  // Another tab asks for Kelta. Close it as the window's close button would, by Kelta's own
+  // way out (Esc), again every half second until the program ends: each Esc leaves a tool,
+  // a field or a dialog, and the last one quits, asking first about unsaved changes. While
+  // that question is on the screen nothing is sent (an Esc would answer it); a Cancel given
+  // there keeps Kelta here, and the other tab is told so.
+  const CLOSE_AGAIN_MS = 500;
+
   function onTakeOver() {
     if (!lock.release || lock.takeOver) return;
     if (!running) {
@@ -915,15 +952,26 @@ var KeltaPage = (function () {
     }
     lock.takeOver = true;
     setStatus('Another tab asked for Kelta: it closes here.');
+    const keptOpen = Module._kelta_web_kept_open();
     push(KIND.Close);
     clearInterval(lock.closer);
     lock.closer = setInterval(function () {
       if (!running) {
         clearInterval(lock.closer);
-        return;
+      } else if (Module._kelta_web_kept_open() !== keptOpen) {
+        keepKeltaHere();
+      } else if (!Module._kelta_web_asking()) {
+        push(KIND.Close);
       }
-      if (!(Module._kelta_web_unsaved && Module._kelta_web_unsaved())) push(KIND.Close);
-    }, 1000);
+    }, CLOSE_AGAIN_MS);
+  }
+
+  function keepKeltaHere() {
+    clearInterval(lock.closer);
+    lock.takeOver = false;
+    setStatus(status.drive);
+    note('Kelta stays here; the other tab was told, and may ask again.');
+    if (channel) channel.postMessage('kept');
   }
 
   let resumeAfterTakeOver = null;
@@ -932,6 +980,7 @@ var KeltaPage = (function () {
     letGo();
     waitForTurn().then(function () {
       lock.takeOver = false;
+      setStatus(status.drive);
       reloadDrive(function () {
         if (resumeAfterTakeOver) resumeAfterTakeOver();
       });
@@ -1030,9 +1079,28 @@ var KeltaPage = (function () {
     return found ? found.dos : dosName(path);
   }
 
+  // The list is made again after every change: a control of it that had the keys hands them
+  // to the same control of the row now in its place (or the list's summary).
+  function focusInList() {
+    const focused = document.activeElement;
+    if (!el.downloads.contains(focused)) return null;
+    const row = focused.closest('li');
+    return { row: Array.prototype.indexOf.call(el.downloads.children, row),
+             button: focused.tagName === 'BUTTON' };
+  }
+
+  function focusListAgain(was) {
+    if (!was) return;
+    const rows = el.downloads.children;
+    const row = rows[Math.min(was.row, rows.length - 1)];
+    const target = row ? row.querySelector(was.button ? 'button' : 'a') : null;
+    (target || el.download.querySelector('summary')).focus();
+  }
+
   function refreshDownloads() {
     if (!el.downloads || typeof FS === 'undefined') return;
     const files = dosFiles();
+    const was = focusInList();
     el.downloads.replaceChildren();
     for (const file of files) {
       const item = document.createElement('li');
@@ -1060,6 +1128,7 @@ var KeltaPage = (function () {
       el.downloads.appendChild(item);
     }
     el.noFiles.hidden = files.length > 0;
+    focusListAgain(was);
   }
 
   function deleteFile(file) {
@@ -1562,7 +1631,7 @@ var KeltaPage = (function () {
     el = {
       stage: byId('stage'), canvas: byId('screen'), text: byId('text-screen'),
       controls: byId('controls'), status: byId('status'), upload: byId('upload'),
-      uploadButton: byId('upload-button'), downloads: byId('downloads'),
+      uploadButton: byId('upload-button'), download: byId('download'), downloads: byId('downloads'),
       noFiles: byId('no-files'), overlay: byId('overlay'), overlayText: byId('overlay-text'),
       overlayButton: byId('overlay-button'), fit: byId('fit'), fullscreen: byId('fullscreen'),
     };
@@ -1619,15 +1688,21 @@ var KeltaPage = (function () {
     el.upload.addEventListener('change', function () {
       upload(el.upload.files).finally(function () {
         el.upload.value = '';
-        if (running) el.canvas.focus({ preventScroll: true });
+        focusAfterControl(el.uploadButton);
       });
     });
     if (channel) {
-      channel.addEventListener('message', function (e) { if (e.data === 'take-over') onTakeOver(); });
+      channel.addEventListener('message', function (e) {
+        if (e.data === 'take-over') onTakeOver();
+        else if (e.data === 'kept') onKeptThere();
+      });
     }
-    // After a click on the page's own controls the keys belong to Kelta again.
-    el.controls.addEventListener('click', function () {
-      setTimeout(function () { if (running) el.canvas.focus({ preventScroll: true }); }, 0);
+    // After a click on the page's own controls the keys belong to Kelta again; a control used
+    // from the keyboard (a click of detail 0) keeps them.
+    el.controls.addEventListener('click', function (e) {
+      if (e.detail === 0 && !keys_.onPage) return;
+      const control = e.target;
+      setTimeout(function () { focusAfterControl(control); }, 0);
     });
     fitCanvas();
   }
