@@ -15,6 +15,7 @@
 #include "icon/icon_pixels.h"
 #include "icon/image_decode.h"
 #include "icon/image_import.h"
+#include "icon/png_raw.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ struct {
   std::array<uint8_t, kelta::kIconFileBytes> file{};
   std::string error;
   std::vector<PngToTry> pngs;
+  kelta::DecodedImage inflated_png; // a PNG decoded here, from the image data the page inflated
 } converted_upload;
 
 } // namespace
@@ -111,6 +113,30 @@ EMSCRIPTEN_KEEPALIVE int kelta_web_convert_upload(const uint8_t* bytes, int size
   if (!converted) return 0;
   converted_upload.file = kelta::EncodeIconFile(pixels);
   return 1;
+}
+
+// PNGs of 16 bits a sample are decoded here, as `kelta import` rounds them, from the image data
+// the page inflated: how many bytes that is (0 for a header this does not take).
+EMSCRIPTEN_KEEPALIVE int kelta_web_inflated_png_size(const uint8_t* png, int size) {
+  return static_cast<int>(kelta::InflatedPngSize({png, size_t(size)}));
+}
+
+// The picture's pixels (4 bytes each, its header's width x height), or null with the reason at
+// kelta_web_upload_error(). They live until the next call.
+EMSCRIPTEN_KEEPALIVE const uint8_t* kelta_web_decode_inflated_png(const uint8_t* png, int size,
+                                                                  const uint8_t* inflated,
+                                                                  int inflated_size) {
+  converted_upload.error.clear();
+  try {
+    if (!kelta::DecodeInflatedPng({png, size_t(size)}, {inflated, size_t(inflated_size)},
+                                  converted_upload.inflated_png, converted_upload.error))
+      return nullptr;
+  } catch (const std::bad_alloc&) {
+    converted_upload.inflated_png = {};
+    converted_upload.error = "not enough memory to read it";
+    return nullptr;
+  }
+  return reinterpret_cast<const uint8_t*>(converted_upload.inflated_png.pixels.data());
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* kelta_web_upload_icon() {

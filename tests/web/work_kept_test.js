@@ -6,8 +6,11 @@
 'use strict';
 
 const assert = require('assert/strict');
+const { execFileSync } = require('child_process');
+const fs = require('fs');
+const os = require('os');
 const path = require('path');
-const { findChromium, serve, launch, Screen, cellPoint, swatchPoint, same, WHITE, startEditor,
+const { REPO, findChromium, serve, launch, Screen, cellPoint, swatchPoint, same, WHITE, startEditor,
         chooseByName, selectorOpen, expectCell, storedPaths, storeFiles, uploadFile, pngOf,
         iconOfImages } =
   require('./lib');
@@ -19,6 +22,7 @@ const step = (name, run) => steps.push({ name, run });
 let page;
 let screen;
 let server;
+let webDir;
 
 // A 32 x 32 PNG of one colour (8-bit RGB).
 function plainPng([r, g, b]) {
@@ -310,8 +314,51 @@ step('a take-over asks whatever dialog is open, and a Cancel there leaves the ot
   await tabB.close();
 });
 
+// `kelta import` of the native build beside this page's build.
+function nativeImport(webDir, buffer) {
+  const native = [path.resolve(webDir, '..', '..', 'kelta'), path.join(REPO, 'build', 'kelta')]
+    .find((p) => fs.existsSync(p));
+  assert.ok(native, 'a native build of kelta to compare with');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'kelta-import-'));
+  try {
+    fs.writeFileSync(path.join(dir, 'in.png'), buffer);
+    execFileSync(native, ['import', path.join(dir, 'in.png'), path.join(dir, 'out.ico')]);
+    return Array.from(fs.readFileSync(path.join(dir, 'out.ico')));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
+// A 32 x 32 PNG of 16 bits a sample: sample(x, y) gives the row's samples for pixel x.
+function deepPng(type, sample) {
+  const rows = [];
+  for (let y = 0; y < 32; ++y) {
+    const row = [0];
+    for (let x = 0; x < 32; ++x) for (const v of sample(x, y)) row.push(v >> 8, v & 255);
+    rows.push(Buffer.from(row));
+  }
+  return pngOf(32, 32, 16, type, Buffer.concat(rows));
+}
+
+step('PNGs of 16 bits a sample are converted byte for byte as kelta import converts them',
+     async () => {
+  const cases = [
+    // A grey just above a quarter: libpng rounds it to 0x1C, a plain cut would give 0x1B.
+    ['grey16.png', deepPng(0, () => [0x1bff])],
+    ['ramp16.png', deepPng(6, (x, y) => [0xffff, 0x8000 + 1000 * y, 0x7f80, 2114 * x])],
+    ['colours16.png', deepPng(2, (x, y) => [(x * 2113 + 0x80) & 0xffff, (y * 2049 + 0x7f) & 0xffff,
+                                            ((x + y) * 1031 + 0xff) & 0xffff])],
+    ['greyalpha16.png', deepPng(4, (x, y) => [x * 2048 + 0x7f, y * 2047 + 0x80])],
+  ];
+  for (const [name, buffer] of cases) {
+    assert.match(await uploadFile(page, name, buffer), /converted to a Kelta icon/, name);
+    const stored = await page.evaluate((p) => Array.from(FS.readFile(p)), '/kelta/' + name.replace('.png', '.ICO'));
+    assert.deepEqual(stored, nativeImport(webDir, buffer), `${name} as kelta import converts it`);
+  }
+});
+
 async function main() {
-  const webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
+  webDir = path.resolve(process.argv[2] || path.join(__dirname, '..', '..', 'web'));
   const executable = findChromium();
   if (!executable) {
     console.log('SKIP: no chromium on PATH (tools/setup.sh installs it)');

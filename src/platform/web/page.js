@@ -1213,52 +1213,65 @@ var KeltaPage = (function () {
     return out;
   }
 
-  // A palette PNG's pixels through its own indexes: the browser's decoder keeps no colour
-  // under alpha 0, where Kelta's export tells Inverse (white) from Screen (black). Null for any
-  // PNG but a non-interlaced palette one whose data inflate and unfilter cleanly.
-  async function paletteRgba(png, palette) {
-    if (png.length < 33 || typeof DecompressionStream === 'undefined') return null;
-    const width = be32(png, 16), height = be32(png, 20), depth = png[24];
-    if (png[25] !== 3 || png[28] !== 0 || ![1, 2, 4, 8].includes(depth)) return null;
+  // A PNG's image data (its IDAT chunks) inflated by the browser, when it comes to exactly
+  // `size` bytes; null otherwise. No more than that is ever unpacked.
+  async function inflateImageData(png, size) {
+    if (typeof DecompressionStream === 'undefined') return null;
     const parts = [];
     for (let at = 8; at + 12 <= png.length;) {
       const length = be32(png, at);
       const type = String.fromCharCode(png[at + 4], png[at + 5], png[at + 6], png[at + 7]);
-      if (at + 12 + length > png.length) return null;
+      if (at + 12 + length > png.length || type === 'IEND') break;
       if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
-      if (type === 'IEND') break;
       at += 12 + length;
     }
-    const stride = Math.ceil((width * depth) / 8);
-    let data;
+    const out = new Uint8Array(size);
+    let got = 0;
+    const reader = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
     try {
-      const stream = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate'));
-      data = new Uint8Array(await new Response(stream).arrayBuffer());
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (got + value.length > size) {
+          reader.cancel().catch(function () {});
+          return null;
+        }
+        out.set(value, got);
+        got += value.length;
+      }
     } catch (err) {
-      return null;
+      return null; // not a zlib stream, or cut short
     }
-    if (data.length < (stride + 1) * height) return null;
-    const rgba = new Uint8Array(width * height * 4);
-    let previous = new Uint8Array(stride);
-    for (let y = 0; y < height; ++y) {
-      const filter = data[y * (stride + 1)];
-      const row = data.slice(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-      for (let i = 0; i < stride; ++i) { // one byte a pixel at most: the left neighbour is i - 1
-        const a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-        if (predicted === undefined) return null;
-        row[i] = (row[i] + predicted) & 255;
-      }
-      for (let x = 0; x < width; ++x) {
-        const bit = x * depth;
-        const index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
-        if (4 * index + 4 > palette.length) return null;
-        rgba.set(palette.subarray(4 * index, 4 * index + 4), 4 * (y * width + x));
-      }
-      previous = row;
+    return got === size ? out : null;
+  }
+
+  // PNGs the browser's decoder does not give as `kelta import` reads them: 16-bit samples it
+  // rounds its own way, and palette pictures, where it keeps no colour under alpha 0 (Kelta's
+  // export tells Inverse, white, from Screen, black, there). The browser only inflates their
+  // image data; the program decodes it. Null when it cannot.
+  async function decodeInProgram(png) {
+    const heap = heapBlocks();
+    try {
+      // Blocks are held only while the program is called, not across the wait.
+      let at = heap.copy(png);
+      const size = Module._kelta_web_inflated_png_size(at, png.length);
+      heap.free();
+      if (size <= 0) return null;
+      const inflated = await inflateImageData(png, size);
+      if (!inflated) return null;
+      at = heap.copy(png);
+      const pixels = Module._kelta_web_decode_inflated_png(at, png.length, heap.copy(inflated), size);
+      if (!pixels) return null;
+      const width = be32(png, 16);
+      const height = be32(png, 20);
+      return { width: width, height: height, rgba: HEAPU8.slice(pixels, pixels + width * height * 4),
+               palette: pngPalette(png) };
+    } catch (err) {
+      if (err instanceof RangeError) return null;
+      throw err;
+    } finally {
+      heap.free();
     }
-    return rgba;
   }
 
   // One PNG through the browser's own decoder, its pixels exact: no colour-space conversion,
@@ -1267,9 +1280,10 @@ var KeltaPage = (function () {
     if (png.length < 24 || be32(png, 16) > MAX_DECODED_SIDE || be32(png, 20) > MAX_DECODED_SIDE) {
       return null;
     }
-    const palette = pngPalette(png);
-    const indexed = palette.length > 0 ? await paletteRgba(png, palette) : null;
-    if (indexed) return { width: be32(png, 16), height: be32(png, 20), rgba: indexed, palette: palette };
+    if (png.length >= 26 && (png[24] === 16 || png[25] === 3)) {
+      const decoded = await decodeInProgram(png);
+      if (decoded) return decoded;
+    }
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([png], { type: 'image/png' }),
