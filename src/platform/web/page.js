@@ -852,7 +852,7 @@ var KeltaPage = (function () {
       return;
     }
     storage.merging = true;
-    names.taken = false; // another tab may have given names this page's tables do not hold
+    keptDos.taken = false; // another tab may have given names this page's tables do not hold
     FS.syncfs(true, function (err) {
       storage.merging = false;
       if (err) setStatus('Could not read the browser\'s storage: ' + err);
@@ -953,7 +953,7 @@ var KeltaPage = (function () {
     lock.takeOver = true;
     setStatus('Another tab asked for Kelta: it closes here.');
     const keptOpen = Module._kelta_web_kept_open();
-    push(KIND.Close);
+    if (!Module._kelta_web_asking()) push(KIND.Close); // an Esc now would answer the question
     clearInterval(lock.closer);
     lock.closer = setInterval(function () {
       if (!running) {
@@ -1011,15 +1011,15 @@ var KeltaPage = (function () {
   // other there after a reload. The program takes them as it starts; until then the page
   // names nothing itself, as its names would be a table begun afresh.
   const NAMES_KEY = 'kelta-dos-names';
-  const names = { taken: false, kept: null };
+  const keptDos = { taken: false, kept: null };
 
   function keptNames() {
     let text = '';
     try {
       text = window.localStorage.getItem(NAMES_KEY) || '';
     } catch (err) { /* not kept: names are given afresh */ }
-    names.taken = true;
-    names.kept = text;
+    keptDos.taken = true;
+    keptDos.kept = text;
     setTimeout(refreshDownloads, 0);
     return text;
   }
@@ -1027,8 +1027,8 @@ var KeltaPage = (function () {
   // Every name now given on the drive, one "host dir \t host name \t DOS NAME" line each.
   function keepNames(lines) {
     const text = lines.join('\n');
-    if (!lock.held || text === names.kept) return;
-    names.kept = text;
+    if (!lock.held || text === keptDos.kept) return;
+    keptDos.kept = text;
     try {
       window.localStorage.setItem(NAMES_KEY, text);
     } catch (err) { /* the names last while the page is open */ }
@@ -1067,7 +1067,7 @@ var KeltaPage = (function () {
         return { path: path, dos: dosName(path), long: '' };
       });
     }
-    if (!names.taken) return [];
+    if (!keptDos.taken) return [];
     const lines = [];
     const files = dosListing(ROOT, 'C:', [], lines);
     keepNames(lines);
