@@ -934,12 +934,19 @@ var KeltaPage = (function () {
     });
   }
 
-  // Another tab asks for Kelta. Close it as the window's close button would, by Kelta's own
-  // way out (Esc), again every half second until the program ends: each Esc leaves a tool,
-  // a field or a dialog, and the last one quits, asking first about unsaved changes. While
-  // that question is on the screen nothing is sent (an Esc would answer it); a Cancel given
-  // there keeps Kelta here, and the other tab is told so.
+  // Another tab asks for Kelta. Close it as the window's close button would (Kelta takes
+  // that as Esc, its own way out, and asks to quit once back in the editor), and press Esc
+  // every half second until the program ends: a field inside a dialog takes a first Esc for
+  // itself, and each Esc leaves one tool, field or dialog. While the question about unsaved
+  // changes is on the screen nothing is sent (an Esc would answer it); a Cancel given there
+  // keeps Kelta here, and the other tab is told so.
   const CLOSE_AGAIN_MS = 500;
+
+  function pressEsc() {
+    push(KIND.KeyDown, { scan: 1 });
+    push(KIND.TypedChar, { ch: 27, scan: 1 });
+    push(KIND.KeyUp, { scan: 1 });
+  }
 
   function onTakeOver() {
     if (!lock.release || lock.takeOver) return;
@@ -961,7 +968,7 @@ var KeltaPage = (function () {
       } else if (Module._kelta_web_kept_open() !== keptOpen) {
         keepKeltaHere();
       } else if (!Module._kelta_web_asking()) {
-        push(KIND.Close);
+        pressEsc();
       }
     }, CLOSE_AGAIN_MS);
   }
