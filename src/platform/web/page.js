@@ -1718,12 +1718,12 @@ var KeltaPage = (function () {
         else if (e.data === 'kept') onKeptThere();
       });
     }
+
     // After a click on the page's own controls the keys belong to Kelta again; a control used
-    // from the keyboard (a click of detail 0) keeps them.
+    // from the keyboard (a click of detail 0), or any while the keys are the page's, keeps them.
     el.controls.addEventListener('click', function (e) {
-      if (e.detail === 0 && !keys_.onPage) return;
-      const control = e.target;
-      setTimeout(function () { focusAfterControl(control); }, 0);
+      if (keys_.onPage || e.detail === 0) return;
+      setTimeout(function () { if (running && !keys_.onPage) keysToKelta(); }, 0);
     });
     fitCanvas();
   }
