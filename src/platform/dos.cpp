@@ -456,7 +456,8 @@ DosNameTable& NameTableOf(const std::string& host_dir) {
   if (const auto kept = kept_names.find(key); kept != kept_names.end()) {
     for (const DosKeptName& name : kept->second) {
       if (!IsDos83Name(name.name) || table.by_host.contains(name.host_name)) continue;
-      if (table.taken.insert(name.name).second) table.by_host.emplace(name.host_name, name.name);
+      if (table.owner.emplace(name.name, name.host_name).second)
+        table.by_host.emplace(name.host_name, name.name);
     }
   }
   return table;
