@@ -479,6 +479,7 @@ void ResetProgramState() {
   text_tool.reset();
   spare.reset();
   offered_file.reset();
+  save_prompt.reset();
   undo_history.reset();
   desktop_commands.reset();
 }

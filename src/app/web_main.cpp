@@ -4,13 +4,49 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "app/main_loop.h"
 #include "dialogs/directory_model.h"
+#include "dialogs/load_save.h"
 #include "icon/icon_grid.h"
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host_files.h"
 #include "platform/web/web_backend.h"
+
+// clang-format off
+EM_JS(int, kelta_page_run_id, (), { return KeltaPage.runId(); });
+EM_JS(int, kelta_page_kept_names_size, (), { return lengthBytesUTF8(KeltaPage.keptNames()) + 1; });
+EM_JS(void, kelta_page_kept_names, (char* out, int size), {
+  stringToUTF8(KeltaPage.keptNames(), out, size);
+});
+// clang-format on
+
+namespace {
+
+// The 8.3 names the page kept from earlier runs: "host dir \t host name \t DOS NAME" lines.
+std::vector<kelta::DosKeptName> KeptNames() {
+  std::string text(static_cast<size_t>(kelta_page_kept_names_size()), '\0');
+  kelta_page_kept_names(text.data(), static_cast<int>(text.size()));
+  text.resize(std::char_traits<char>::length(text.c_str()));
+  std::vector<kelta::DosKeptName> names;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    const size_t tab = line.find('\t');
+    const size_t second = tab == std::string::npos ? tab : line.find('\t', tab + 1);
+    if (second == std::string::npos || line.find('\t', second + 1) != std::string::npos) continue;
+    names.push_back(
+        {line.substr(0, tab), line.substr(tab + 1, second - tab - 1), line.substr(second + 1)});
+  }
+  return names;
+}
+
+} // namespace
 
 extern "C" {
 
@@ -32,6 +68,16 @@ EMSCRIPTEN_KEEPALIVE int kelta_web_unsaved() {
   return kelta::icon.IconModified ? 1 : 0;
 }
 
+// Whether the question about unsaved changes is on the screen now.
+EMSCRIPTEN_KEEPALIVE int kelta_web_asking() {
+  return kelta::save_prompt.Open ? 1 : 0;
+}
+
+// How many times this run the question was answered Cancel (or a Yes saved nothing).
+EMSCRIPTEN_KEEPALIVE int kelta_web_kept_open() {
+  return static_cast<int>(kelta::save_prompt.Cancels);
+}
+
 } // extern "C"
 
 int main() {
@@ -40,6 +86,11 @@ int main() {
   }
   static kelta::WebBackend backend;
   kelta::AttachBackend(&backend);
-  for (;;)
+  // Every run in a page has the same process id; only the tab holding drive C: runs Kelta.
+  kelta::UseTemporaryOwner(kelta_page_run_id(), true);
+  for (;;) {
+    // Aliases stay with their files from one start to the next, as a disk's short names do.
+    kelta::DosKeepNames(KeptNames());
     backend.WaitForRestart(kelta::RunProgram());
+  }
 }

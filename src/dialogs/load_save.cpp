@@ -16,6 +16,7 @@
 namespace kelta {
 
 OfferedFile offered_file = {};
+SavePrompt save_prompt = {};
 
 namespace {
 
@@ -196,6 +197,7 @@ void NoticeBox(std::string_view message, std::string_view first_line) {
 PromptAnswerKind SaveChangesPrompt() {
   HideMouse();
   EraseCursorMark();
+  save_prompt.Open = true;
   DrawPrompt();
   ShowMouse();
   // The key that asked (Esc for Quit) is still held: it must not be taken as the answer.
@@ -224,6 +226,8 @@ PromptAnswerKind SaveChangesPrompt() {
     DiscardKeyByte(); // an Esc still held would quit at the main loop's next pass
   }
   RestoreCursorMark();
+  save_prompt.Open = false;
+  if (answer == PromptAnswerKind::Cancel) ++save_prompt.Cancels;
   return answer;
 }
 

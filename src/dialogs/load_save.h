@@ -46,6 +46,15 @@ void SaveErrorBox();
 // A box of the same kind with a message of its own, taller with a first line above it.
 void NoticeBox(std::string_view message, std::string_view first_line = {});
 
+// The save-changes question as seen from outside the program (a page asking it to close):
+// whether it is on the screen now, and how many times it was answered Cancel this run.
+struct SavePrompt {
+  bool Open = false;
+  unsigned Cancels = 0;
+  void reset() { *this = {}; }
+};
+extern SavePrompt save_prompt;
+
 // "Icon was changed !": Yes saves (with its own file selector), No goes on, Cancel stops the
 // command that asked. A Yes that ends with no file written answers Cancel, so the icon is
 // never dropped after the user asked to keep it.

@@ -152,6 +152,9 @@ struct DosServices {
 
 DosServices dos;
 
+// The names a host kept from earlier runs, by the normal form of their directory.
+std::map<std::string, std::vector<DosKeptName>> kept_names;
+
 void Fail(int code) {
   if (dos.result == 0) dos.result = code;
 }
@@ -444,7 +447,31 @@ std::string NameTableKey(const std::string& host_dir) {
   return key;
 }
 
+// The run's table for a host directory, begun with the names kept for it.
+DosNameTable& NameTableOf(const std::string& host_dir) {
+  const std::string key = NameTableKey(host_dir);
+  const auto [at, added] = dos.name_tables.try_emplace(key);
+  DosNameTable& table = at->second;
+  if (!added) return table;
+  if (const auto kept = kept_names.find(key); kept != kept_names.end()) {
+    for (const DosKeptName& name : kept->second) {
+      if (!IsDos83Name(name.name) || table.by_host.contains(name.host_name)) continue;
+      if (table.owner.emplace(name.name, name.host_name).second)
+        table.by_host.emplace(name.host_name, name.name);
+    }
+  }
+  return table;
+}
+
 } // namespace
+
+void DosKeepNames(std::vector<DosKeptName> names) {
+  kept_names.clear();
+  for (DosKeptName& name : names) {
+    const std::string key = NameTableKey(name.host_dir);
+    kept_names[key].push_back(std::move(name));
+  }
+}
 
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
   const auto items = host_files->List(host_dir);
@@ -463,7 +490,7 @@ std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_d
   };
   if (!std::is_sorted(entries.begin(), entries.end(), by_host_name))
     std::sort(entries.begin(), entries.end(), by_host_name);
-  AssignDosNames(entries, dos.name_tables[NameTableKey(host_dir)]);
+  AssignDosNames(entries, NameTableOf(host_dir));
   return entries;
 }
 
@@ -701,7 +728,7 @@ std::string DosNameInHostDir(const std::string& host_dir, const std::string& hos
   entries.push_back({host_name, {}, 0});
   std::sort(entries.begin(), entries.end(),
             [](const DosDirEntry& a, const DosDirEntry& b) { return a.host_name < b.host_name; });
-  DosNameTable table = dos.name_tables[NameTableKey(host_dir)];
+  DosNameTable table = NameTableOf(host_dir);
   AssignDosNames(entries, table);
   for (const auto& entry : entries)
     if (entry.host_name == host_name) return entry.name;

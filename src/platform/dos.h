@@ -168,6 +168,18 @@ int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view compo
 // cannot be read.
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir);
 
+// An 8.3 name given in an earlier run, for a host that keeps them from one run to the next
+// (a browser's drive, whose listings would otherwise hand out aliases afresh on each start).
+struct DosKeptName {
+  std::string host_dir;
+  std::string host_name;
+  std::string name;
+};
+// The names each directory's table starts from in the runs that follow, replacing those kept
+// before; ResetDos leaves them. A kept name that is no valid 8.3 name, or that another kept
+// name of its directory holds already, is left out.
+void DosKeepNames(std::vector<DosKeptName> names);
+
 void ResetDos();
 
 // ---- The host's files as the DOS services read them (platform internal, open to tests) ----

@@ -20,6 +20,17 @@ namespace fs = std::filesystem;
 
 std::atomic<unsigned> temp_counter{0};
 
+// Who the temporaries of this run belong to: the process, unless the host gave a run id of
+// its own (a browser tab, where every run has the same process id).
+struct {
+  pid_t run_id = 0;         // 0: the process id
+  bool sole_writer = false; // no other run writes here: every other run's temporary is stale
+} temporaries;
+
+pid_t RunId() {
+  return temporaries.run_id != 0 ? temporaries.run_id : getpid();
+}
+
 bool WriteAll(int fd, std::span<const uint8_t> data) {
   size_t done = 0;
   while (done < data.size()) {
@@ -83,7 +94,7 @@ namespace {
 constexpr std::string_view kTempPrefix = ".kelta-save-";
 
 std::string TempName(const std::string& dir) {
-  return (fs::path(dir) / (std::string(kTempPrefix) + std::to_string(getpid()) + "-" +
+  return (fs::path(dir) / (std::string(kTempPrefix) + std::to_string(RunId()) + "-" +
                            std::to_string(temp_counter++)))
       .string();
 }
@@ -116,8 +127,8 @@ void RemoveStaleTemporaries(const std::string& dir) {
   const int dir_fd = dirfd(listing);
   while (const dirent* item = readdir(listing)) {
     const pid_t owner = TempOwner(item->d_name);
-    if (owner <= 0 || owner == getpid()) continue;
-    if (kill(owner, 0) == 0 || errno != ESRCH) continue;
+    if (owner <= 0 || owner == RunId()) continue;
+    if (!temporaries.sole_writer && (kill(owner, 0) == 0 || errno != ESRCH)) continue;
     struct stat st = {};
     if (fstatat(dir_fd, item->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
       unlinkat(dir_fd, item->d_name, 0);
@@ -154,7 +165,24 @@ bool LinkUnnamed(int fd, const std::string& dir, std::string& temp) {
   return false;
 }
 
+// The rename is kept only once the directory that holds it is: before that a crash may bring
+// back the old file, and a host that keeps its files elsewhere (a browser's storage) has not
+// taken it. Answers 0 or the errno; a directory that cannot be synced (EINVAL) is no failure.
+int SyncDirectory(const std::string& dir) {
+  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return 0; // the rename stands; there is nothing to sync it through
+  int error = fsync(fd) == 0 ? 0 : errno;
+  if (error == EINVAL) error = 0;
+  close(fd);
+  return error;
+}
+
 } // namespace
+
+void UseTemporaryOwner(pid_t run_id, bool sole_writer) {
+  temporaries.run_id = run_id;
+  temporaries.sole_writer = sole_writer;
+}
 
 // The new file has no name where the host allows it, so that a kill during the save leaves
 // nothing behind; it gets a name only once it is complete on disk, and that name is moved over
@@ -195,7 +223,7 @@ int CommitHostFile(const std::string& target, const struct stat* old,
     unlink(temp.c_str());
     return error;
   }
-  return 0;
+  return SyncDirectory(dir);
 }
 
 bool ReplaceHostFile(const std::string& path, std::span<const uint8_t> data, std::string& error) {

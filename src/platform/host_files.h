@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <vector>
 
 namespace kelta {
@@ -34,5 +35,12 @@ int CommitHostFile(const std::string& target, const struct stat* old,
 // Each save cleans its own directory; a listing of a directory that holds one cleans it too.
 bool IsSaveTemporaryName(std::string_view name);
 void RemoveStaleTemporaries(const std::string& dir);
+
+// Temporaries are named by the run that made them, and one left by a run that has ended is
+// removed before the next file is committed beside it. By default the run is the process and
+// a temporary is stale once its process has ended; a host whose runs share a process id (a
+// browser) gives each run an id of its own, and sole_writer when no other run can be writing
+// at the same time, so that every temporary of another run is stale. (0, false) is the default.
+void UseTemporaryOwner(pid_t run_id, bool sole_writer);
 
 } // namespace kelta

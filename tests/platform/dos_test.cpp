@@ -16,6 +16,7 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
+#include "platform/host_files.h"
 
 namespace kelta {
 namespace {
@@ -75,6 +76,7 @@ class DosTest : public ::testing::Test {
   }
   void TearDown() override {
     ResetDos();
+    DosKeepNames({});
     AttachBackend(nullptr);
     fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(base_);
@@ -583,6 +585,40 @@ TEST_F(DosTest, AKilledSaveLeavesNothingAndStaleTemporariesAreRemoved) {
   Put(root_ / "SUB" / ".kelta-save-x-1", "not ours");
   EXPECT_EQ(Find("C:\\SUB\\*.*", kAttrArchive), std::vector<Found>{});
   EXPECT_EQ(Listing(root_ / "SUB"), (std::set<std::string>{live, ".kelta-save-x-1"}));
+}
+
+// Names kept from an earlier run (a browser keeps them for its drive) come back with their
+// files, whatever order a new table would give; a kept name that is not 8.3 or that another
+// file of the directory holds already is not taken.
+TEST_F(DosTest, KeptNamesStayWithTheirFiles) {
+  for (const char* name : {"paintbox-alpha.ico", "paintbox-zeta.ico", "paintbox-omega.ico"})
+    Put(root_ / name, "icon");
+  const std::string dir = root_.string();
+  DosKeepNames({{dir, "paintbox-zeta.ico", "PAINTB~1.ICO"},
+                {dir, "paintbox-alpha.ico", "PAINTB~1.ICO"},
+                {dir + "/", "paintbox-omega.ico", "NOT 8.3 NAME"}});
+  ResetDos(); // the kept names outlast a reset: they are for the runs to come
+  const auto entries = DosListHostDir(dir);
+  ASSERT_TRUE(entries.has_value());
+  std::map<std::string, std::string> names;
+  for (const DosDirEntry& entry : *entries)
+    names[entry.host_name] = entry.name;
+  EXPECT_EQ(names["paintbox-zeta.ico"], "PAINTB~1.ICO");
+  EXPECT_EQ(names["paintbox-alpha.ico"], "PAINTB~2.ICO");
+  EXPECT_EQ(names["paintbox-omega.ico"], "PAINTB~3.ICO");
+}
+
+// A browser's runs share one process id, and only one of them writes at a time: every
+// temporary of another run is left from a save cut short, whatever process has its number.
+TEST_F(DosTest, ASoleWriterRemovesEveryOtherRunsTemporaries) {
+  UseTemporaryOwner(424242, true);
+  const std::string other = ".kelta-save-" + std::to_string(getppid()) + "-7"; // a live pid
+  const std::string own = ".kelta-save-424242-3";
+  Put(root_ / other, "left");
+  Put(root_ / own, "this run's");
+  EXPECT_EQ(WriteDos("C:\\NEW.ICO", "n"), 0);
+  UseTemporaryOwner(0, false);
+  EXPECT_EQ(Listing(root_), (std::set<std::string>{"NEW.ICO", own}));
 }
 
 TEST_F(DosTest, CreateWritesThroughLinksAndRefusesReadOnly) {

@@ -12,23 +12,14 @@ const path = require('path');
 const os = require('os');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
-const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same } =
+const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same,
+        startEditor, selectorOpen, waitForSelector, storedPaths, crc32 } =
   require('./lib');
 
 const WHITE = [255, 255, 255];
 const SCREEN = 'Screen'; // the ink: a cell shows the hatch around the canvas
 const RED = 4;
 const BLUE = 1;
-
-async function startEditor(screen) {
-  // The intro: a picture of many colours appears on the grey screen.
-  await screen.waitFor('the intro', async () => (await screen.colorsIn(0, 0, 639, 479, 7)) >= 5);
-  await screen.key('Space');
-  await screen.waitFor('the main screen', async () =>
-    same(await screen.pixel(...cellPoint(10, 10)), WHITE) &&
-    same(await screen.pixel(...swatchPoint(15)), WHITE) &&
-    !same(await screen.pixel(...swatchPoint(BLUE)), await screen.pixel(...swatchPoint(RED))));
-}
 
 // A command's screen button drawn pressed (flat light grey where its raised top edge is white).
 async function buttonPressed(screen, x1, y1) {
@@ -45,18 +36,6 @@ async function chooseColor(screen, key, n, tap = false) {
   await screen.waitFor(`colour ${n} chosen`, async () =>
     same(await screen.pixel(525, 70), color) && same(await screen.pixel(x - 3, y - 3), WHITE));
   return color;
-}
-
-// The file selector is open: its file window is white where the canvas has a grid line.
-async function selectorOpen(screen) {
-  return same(await screen.pixel(114, 351), WHITE) && same(await screen.pixel(300, 351), WHITE);
-}
-
-// Keys for the selector only once its first pass has run: that pass waits for the release of
-// any key already down (the one that opened it), so an early key would be swallowed.
-async function waitForSelector(screen) {
-  await screen.waitFor('the file selector', () => selectorOpen(screen));
-  await screen.page.waitForTimeout(300);
 }
 
 // The hatch above the canvas at the place of (x, y) in its 8-pixel repeat: what Screen shows.
@@ -93,21 +72,6 @@ async function saveAs(screen, name) {
   await screen.waitFor(`${file} on drive C:`, async () =>
     (await screen.page.evaluate(() => window.kelta.files())).includes(file));
   await screen.page.evaluate(() => window.kelta.settled());
-}
-
-// The paths kept in the browser's store for drive C:, read straight from IndexedDB.
-function storedPaths(p) {
-  return p.evaluate(() => new Promise((resolve, reject) => {
-    const open = indexedDB.open('/kelta');
-    open.onerror = () => reject(open.error);
-    open.onsuccess = () => {
-      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
-      keys.onsuccess = () => {
-        open.result.close();
-        resolve(keys.result.map(String).sort());
-      };
-    };
-  }));
 }
 
 const RECT = { c1: 10, r1: 12, c2: 16, r2: 18 };
@@ -565,15 +529,6 @@ step('the Download list names files both ways, stays in the window, and deletes 
 });
 
 // ---- Pictures of other layouts, made here: a PNG encoded by hand, icon files around it ----
-
-function crc32(bytes) {
-  let crc = 0xffffffff;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; ++k) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
-  }
-  return (crc ^ 0xffffffff) >>> 0;
-}
 
 // A PNG of 8 bits a channel: RGBA, pixel(x, y) giving [r, g, b, a]; or with a palette of
 // [r, g, b] colours, pixel(x, y) giving an index.

@@ -232,4 +232,143 @@ const swatchPoint = (n) => [500 + 30 * (n % 4), 262 + 30 * Math.floor(n / 4)];
 
 const same = (a, b) => a[0] === b[0] && a[1] === b[1] && a[2] === b[2];
 
-module.exports = { REPO, findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same };
+const WHITE = [255, 255, 255];
+
+// The intro, then a key: the editor's main screen with a white icon and its palette.
+async function startEditor(screen) {
+  // The intro: a picture of many colours appears on the grey screen.
+  await screen.waitFor('the intro', async () => (await screen.colorsIn(0, 0, 639, 479, 7)) >= 5);
+  await screen.key('Space');
+  await screen.waitFor('the main screen', async () =>
+    same(await screen.pixel(...cellPoint(10, 10)), WHITE) &&
+    same(await screen.pixel(...swatchPoint(15)), WHITE) &&
+    !same(await screen.pixel(...swatchPoint(1)), await screen.pixel(...swatchPoint(4))));
+}
+
+// The file selector is open: its file window is white where the canvas has a grid line.
+async function selectorOpen(screen) {
+  return same(await screen.pixel(114, 351), WHITE) && same(await screen.pixel(300, 351), WHITE);
+}
+
+// Keys for the selector only once its first pass has run: that pass waits for the release of
+// any key already down (the one that opened it), so an early key would be swallowed.
+async function waitForSelector(screen) {
+  await screen.waitFor('the file selector', () => selectorOpen(screen));
+  await screen.page.waitForTimeout(300);
+}
+
+// S or L, then a name typed into the selector's name field and Enter.
+async function chooseByName(screen, key, name) {
+  await screen.key(key);
+  await waitForSelector(screen);
+  await screen.key('f'); // into the name field
+  // The name field's magenta text cursor: the field is being edited.
+  const magenta = await screen.pixel(...swatchPoint(5));
+  await screen.waitFor('the name field cursor', async () => same(await screen.pixel(162, 80), magenta));
+  await screen.type(name.toLowerCase());
+  await screen.key('Enter');
+}
+
+async function cellIs(screen, c, r, color) {
+  return same(await screen.pixel(...cellPoint(c, r)), color) &&
+         same(await screen.pixel(...realPixel(c, r)), color);
+}
+
+async function expectCell(screen, c, r, color, what) {
+  await screen.waitFor(`${what}: cell (${c}, ${r}) in ${color}`, () => cellIs(screen, c, r, color));
+}
+
+// The paths kept in the browser's store for drive C:, read straight from IndexedDB.
+function storedPaths(p) {
+  return p.evaluate(() => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const keys = open.result.transaction('FILE_DATA').objectStore('FILE_DATA').getAllKeys();
+      keys.onsuccess = () => {
+        open.result.close();
+        resolve(keys.result.map(String).sort());
+      };
+    };
+  }));
+}
+
+// Files put into the store behind the page's back: { path: bytes }.
+function storeFiles(p, files) {
+  return p.evaluate((list) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/kelta');
+    open.onsuccess = () => {
+      const tx = open.result.transaction('FILE_DATA', 'readwrite');
+      for (const [key, bytes] of list) {
+        tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 0o100666,
+                                          contents: new Uint8Array(bytes) }, key);
+      }
+      tx.oncomplete = () => { open.result.close(); resolve(); };
+      tx.onerror = () => reject(tx.error);
+    };
+  }), Object.entries(files).map(([key, bytes]) => [key, Array.from(bytes)]));
+}
+
+// One file through the page's Upload button; resolves to the status line once it changed and
+// storage is in step.
+async function uploadFile(page, name, buffer) {
+  const before = await page.textContent('#status');
+  await page.setInputFiles('#upload', { name, mimeType: 'application/octet-stream', buffer });
+  await page.waitForFunction((b) => document.getElementById('status').textContent !== b, before);
+  await page.evaluate(() => window.kelta.settled());
+  return page.textContent('#status');
+}
+
+// ---- Pictures of other layouts, made here: a PNG encoded by hand, icon files around it ----
+
+function crc32(bytes) {
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; ++k) crc = crc & 1 ? 0xedb88320 ^ (crc >>> 1) : crc >>> 1;
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
+// A PNG from its header fields and its filtered rows (each row's filter byte included).
+function pngOf(width, height, depth, colorType, raw, chunks = []) {
+  const zlib = require('zlib');
+  const chunk = (type, data) => {
+    const head = Buffer.alloc(8);
+    head.writeUInt32BE(data.length, 0);
+    head.write(type, 4, 'latin1');
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
+    return Buffer.concat([head, data, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([depth, colorType, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
+                        chunk('IHDR', header),
+                        ...chunks.map(([type, data]) => chunk(type, Buffer.from(data))),
+                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+
+// An icon file of the given images (PNGs or bitmaps), each entry saying 32 x 32.
+function iconOfImages(images) {
+  const head = Buffer.alloc(6 + 16 * images.length);
+  head.writeUInt16LE(1, 2);
+  head.writeUInt16LE(images.length, 4);
+  let offset = head.length;
+  images.forEach((image, i) => {
+    const at = 6 + 16 * i;
+    head.set([32, 32, 0, 0], at);
+    head.writeUInt16LE(1, at + 4);
+    head.writeUInt16LE(32, at + 6);
+    head.writeUInt32LE(image.length, at + 8);
+    head.writeUInt32LE(offset, at + 12);
+    offset += image.length;
+  });
+  return Buffer.concat([head, ...images]);
+}
+
+module.exports = { REPO, findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel,
+                   swatchPoint, same, WHITE, startEditor, selectorOpen, waitForSelector, chooseByName,
+                   cellIs, expectCell, storedPaths, storeFiles, uploadFile, crc32, pngOf, iconOfImages };

@@ -23,9 +23,13 @@ web_build=$native/web-build
 emcmake cmake -S "$repo" -B "$web_build" -DKELTA_NATIVE_BUILD="$native" -DKELTA_WERROR=ON \
   >"$web_build.configure.log" 2>&1 || { cat "$web_build.configure.log" >&2; exit 1; }
 cmake --build "$web_build" -j 8
+# The walk through the page, its loading and server, then the faults around it (storage,
+# uploads, names, tabs).
 status=0
-for test in kelta_web_test loading_test server_test; do
-  node "$here/$test.js" "$web_build/web" || status=$?
-  ((status == 77)) && exit 77 # no chromium: each would skip
+for test in kelta_web_test loading_test server_test work_kept_test; do
+  rc=0
+  node "$here/$test.js" "$web_build/web" || rc=$?
+  [[ $rc == 77 ]] && exit 77 # no chromium: each would skip
+  [[ $rc == 0 ]] || status=1
 done
 exit $status

@@ -154,12 +154,31 @@ var KeltaPage = (function () {
     return ctrlCombo;
   }
 
+  // Where the keys go: to Kelta, or after F12 to the page's controls until F12 again (or a
+  // click on the canvas), whatever the controls do meanwhile.
+  const keys_ = { onPage: false };
+
+  function keysToKelta() {
+    keys_.onPage = false;
+    el.canvas.focus({ preventScroll: true });
+  }
+
   function toggleFocus() {
-    if (el.controls.contains(document.activeElement)) {
-      el.canvas.focus({ preventScroll: true });
+    if (keys_.onPage || el.controls.contains(document.activeElement)) {
+      keysToKelta();
     } else {
       releaseAll();
+      keys_.onPage = true;
       el.uploadButton.focus();
+    }
+  }
+
+  // After a control did its work: the keys go back to Kelta, unless they are the page's.
+  function focusAfterControl(control) {
+    if (keys_.onPage) {
+      if (control && document.activeElement !== control && control.isConnected) control.focus();
+    } else if (running) {
+      keysToKelta();
     }
   }
 
@@ -170,6 +189,7 @@ var KeltaPage = (function () {
       return;
     }
     if (!running || isFormControl(e.target) || e.isComposing || e.keyCode === 229) return;
+    if (keys_.onPage && e.target !== el.canvas) return; // the page's keys, whatever has focus
     nextAction();
     const key = KEYS[e.code];
     if (key) {
@@ -223,7 +243,7 @@ var KeltaPage = (function () {
     if (document.activeElement && document.activeElement !== el.canvas) {
       document.activeElement.blur();
     }
-    el.canvas.focus({ preventScroll: true });
+    keysToKelta();
     if (el.canvas.setPointerCapture) {
       try { el.canvas.setPointerCapture(e.pointerId); } catch (err) { /* already gone */ }
     }
@@ -501,11 +521,11 @@ var KeltaPage = (function () {
   // Only what changed is written, one path at a time, so files another writer stored stay
   // whatever this page holds.
   const storage = { available: false, busy: false, again: false, scheduled: false,
-                    merging: false, dirty: new Set(), settledWaiters: [] };
+                    merging: false, failed: false, dirty: new Set(), settledWaiters: [] };
 
   // The status line says how drive C: is kept; a note (an upload, a deletion) stands in its
   // place until the user's next action.
-  const status = { base: '', note: '' };
+  const status = { base: '', note: '', drive: '' };
 
   function showStatus() {
     if (el.status) el.status.textContent = status.note || status.base;
@@ -514,6 +534,12 @@ var KeltaPage = (function () {
   function setStatus(text) {
     status.base = text;
     showStatus();
+  }
+
+  // How drive C: is kept, which the status line goes back to once a passing matter is over.
+  function setDriveStatus(text) {
+    status.drive = text;
+    setStatus(text);
   }
 
   function note(text) {
@@ -529,6 +555,47 @@ var KeltaPage = (function () {
 
   function settled() {
     return !storage.busy && !storage.scheduled;
+  }
+
+  // Something changed on drive C: that the browser's storage does not hold yet.
+  function unstored() {
+    return storage.available && (!settled() || storage.dirty.size > 0);
+  }
+
+  // Resolves once every change so far was written: true when all of it is stored.
+  function whenStored() {
+    return new Promise(function (resolve) {
+      if (!storage.available) {
+        resolve(false);
+        return;
+      }
+      storage.settledWaiters.push(function () { resolve(!storage.failed && storage.dirty.size === 0); });
+      if (settled()) syncNow();
+    });
+  }
+
+  // The drive's database. A connection the browser has closed (after a disk error, say) is
+  // dropped, so that the next write opens a new one instead of failing for good.
+  function forgetDatabase() {
+    const db = IDBFS.dbs[ROOT];
+    delete IDBFS.dbs[ROOT];
+    try {
+      if (db) db.close();
+    } catch (err) { /* closed already */ }
+  }
+
+  function openDatabase(done) {
+    IDBFS.getDB(ROOT, function (err, db) {
+      if (err || !db) {
+        forgetDatabase();
+        done(err || 'the browser\'s storage did not open');
+        return;
+      }
+      if (!db.onclose) {
+        db.onclose = function () { if (IDBFS.dbs[ROOT] === db) delete IDBFS.dbs[ROOT]; };
+      }
+      done(null, db);
+    });
   }
 
   function exists(path) {
@@ -567,19 +634,26 @@ var KeltaPage = (function () {
   // Reads back which paths are stored, then writes the changed paths (with any directory
   // above them the store lacks), deletes what was removed here, and takes in stored files
   // this page does not know, all in one transaction.
-  function writeChanges(paths, done) {
-    IDBFS.getDB(ROOT, function (err, db) {
+  function writeChanges(paths, done, retried) {
+    openDatabase(function (err, db) {
       if (err) return done(err);
       let finished = false;
       const finish = function (e) {
         if (finished) return;
         finished = true;
+        if (e) forgetDatabase();
         done(e);
       };
       let tx;
       try {
         tx = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
       } catch (e) {
+        // A connection closed under this page: once more on a new one.
+        if (!retried && e && e.name === 'InvalidStateError') {
+          forgetDatabase();
+          writeChanges(paths, done, true);
+          return;
+        }
         return finish(e);
       }
       tx.oncomplete = function () { finish(null); };
@@ -599,7 +673,14 @@ var KeltaPage = (function () {
           for (const key of stored) if (within(key, path) && !exists(key)) remove.add(key);
         }
         for (const path of put) {
-          IDBFS.loadLocalEntry(path, function (e, entry) { if (!e) store.put(entry, path); });
+          IDBFS.loadLocalEntry(path, function (e, entry) {
+            if (e) return;
+            try {
+              store.put(entry, path);
+            } catch (refused) {
+              tx.abort(); // the pass fails as a whole and is tried again
+            }
+          });
         }
         for (const key of remove) store.delete(key);
         const missing = Array.from(stored).filter(function (key) {
@@ -632,16 +713,18 @@ var KeltaPage = (function () {
       if (err) {
         for (const path of paths) storage.dirty.add(path); // tried again with the next change
         storage.failed = true;
-        setStatus('Could not save to the browser\'s storage: ' + err);
+        setStatus('Could not save to the browser\'s storage: ' + err +
+                  '. What is not stored is lost when the page closes.');
       } else if (storage.failed) {
         storage.failed = false;
-        setStatus('Drive C: is kept in this browser.');
+        setStatus(status.drive);
       }
       if (storage.again) {
         storage.again = false;
         syncNow();
         return;
       }
+      if (storage.scheduled) return; // a change came meanwhile: its pass tells the waiters
       refreshDownloads();
       const waiters = storage.settledWaiters.splice(0);
       for (const w of waiters) w();
@@ -685,9 +768,24 @@ var KeltaPage = (function () {
     wrap('truncate', function (path) { return [absolute(path)]; });
   }
 
+  // This runtime's fsync() hands a failed sync back as a function where the program reads a
+  // number, so a save the storage refused would look done: the function is called for its
+  // error number instead.
+  function tellSyncFailures() {
+    if (typeof Asyncify !== 'object' || Asyncify.keltaTellsFailures) return;
+    const handleSleep = Asyncify.handleSleep;
+    Asyncify.handleSleep = function (start) {
+      return handleSleep.call(Asyncify, function (wakeUp) {
+        return start(function (value) { wakeUp(typeof value === 'function' ? value() : value); });
+      });
+    };
+    Asyncify.keltaTellsFailures = true;
+  }
+
   // fsync() reaches IDBFS.syncfs, which would write this page's whole copy over the store:
   // it writes what changed instead, and answers once that is stored.
   function syncChangesOnFsync() {
+    tellSyncFailures();
     const wholeCopy = IDBFS.syncfs;
     IDBFS.syncfs = function (mount, populate, callback) {
       if (populate) {
@@ -699,6 +797,26 @@ var KeltaPage = (function () {
     };
   }
 
+  // Temporaries of saves (".kelta-save-" run id "-" count) are named by the run that made them.
+  // Only the tab holding drive C: runs Kelta, so at its start every temporary there is left
+  // from a save cut short (a tab closed or killed between writing one and its rename).
+  const TEMP_PREFIX = '.kelta-save-';
+  const runId = (function () {
+    const word = new Uint32Array(1);
+    if (window.crypto && window.crypto.getRandomValues) window.crypto.getRandomValues(word);
+    else word[0] = Math.floor(Math.random() * 0x100000000);
+    return 1 + word[0] % 999999999; // nine digits at most, as the names allow
+  })();
+
+  function removeStaleTemporaries() {
+    for (const path of localTree(ROOT, [])) {
+      if (!path.slice(path.lastIndexOf('/') + 1).startsWith(TEMP_PREFIX) || isDir(path)) continue;
+      try {
+        FS.unlink(path);
+      } catch (err) { /* tried again at the next start */ }
+    }
+  }
+
   const NO_STORAGE = 'The browser\'s storage is not available: files last only while the page is open.';
 
   function mountDrive(done) {
@@ -706,7 +824,7 @@ var KeltaPage = (function () {
       if (!exists(ROOT)) FS.mkdir(ROOT);
       FS.mount(IDBFS, {}, ROOT);
     } catch (err) {
-      setStatus(NO_STORAGE);
+      setDriveStatus(NO_STORAGE);
       storage.mounted = true; // a drive in memory only
       done();
       return;
@@ -714,13 +832,14 @@ var KeltaPage = (function () {
     FS.syncfs(true, function (err) {
       storage.mounted = true;
       if (err) {
-        setStatus(NO_STORAGE);
+        setDriveStatus(NO_STORAGE);
       } else {
         storage.available = true;
-        setStatus('Drive C: is kept in this browser.');
+        setDriveStatus('Drive C: is kept in this browser.');
         syncChangesOnFsync();
       }
       watchFileSystem();
+      removeStaleTemporaries();
       refreshDownloads();
       done();
     });
@@ -733,9 +852,11 @@ var KeltaPage = (function () {
       return;
     }
     storage.merging = true;
+    keptDos.taken = false; // another tab may have given names this page's tables do not hold
     FS.syncfs(true, function (err) {
       storage.merging = false;
       if (err) setStatus('Could not read the browser\'s storage: ' + err);
+      else removeStaleTemporaries();
       refreshDownloads();
       done();
     });
@@ -747,7 +868,7 @@ var KeltaPage = (function () {
   // Kelta. Another tab may ask for it: the holder then closes Kelta as if its window were
   // closed (asking about unsaved changes) and lets go once its last write is stored.
   const LOCK = 'kelta-drive-c';
-  const lock = { held: false, release: null, takeOver: false, closer: null };
+  const lock = { held: false, release: null, takeOver: false, closer: null, asked: false };
   const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel('kelta') : null;
 
   function acquire(options) {
@@ -777,16 +898,29 @@ var KeltaPage = (function () {
     KeltaPage.settled().then(release);
   }
 
+  // Asks the tab that holds Kelta to close it.
+  function askForKelta() {
+    lock.asked = true;
+    if (channel) channel.postMessage('take-over');
+    overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
+            'changes, answer there.', 'Ask again', 'waiting', askForKelta);
+  }
+
+  // The other tab was asked and its user chose Cancel: Kelta stays there until asked again.
+  function onKeptThere() {
+    if (!lock.asked || lock.held) return;
+    overlay('Kelta stays open in the other tab: its icon has changes that were not saved, ' +
+            'and Cancel was chosen there. Save or close it there, or ask again.', 'Ask again',
+            'waiting', askForKelta);
+  }
+
   // This page waits for the lock; resolves once it holds it.
   function waitForTurn() {
     return new Promise(function (resolve) {
       overlay('Kelta is open in another tab.', 'Use Kelta here', 'busy', function () {
-        if (channel) channel.postMessage('take-over');
-        overlay('Waiting for Kelta in the other tab to close. If it asks about unsaved ' +
-                'changes, answer there.', 'Ask again', 'waiting', function () {
-          if (channel) channel.postMessage('take-over');
-        });
+        askForKelta();
         acquire({}).then(function () {
+          lock.asked = false;
           hideOverlay();
           resolve();
         });
@@ -800,9 +934,20 @@ var KeltaPage = (function () {
     });
   }
 
-  // Another tab asks for Kelta. Close it as the window's close button would; while the icon
-  // is unchanged no question can be answered by mistake, so the close is repeated until the
-  // program ends (a first Esc may only end the intro or a dialog).
+  // Another tab asks for Kelta. Close it as the window's close button would (Kelta takes
+  // that as Esc, its own way out, and asks to quit once back in the editor), and press Esc
+  // every half second until the program ends: a field inside a dialog takes a first Esc for
+  // itself, and each Esc leaves one tool, field or dialog. While the question about unsaved
+  // changes is on the screen nothing is sent (an Esc would answer it); a Cancel given there
+  // keeps Kelta here, and the other tab is told so.
+  const CLOSE_AGAIN_MS = 500;
+
+  function pressEsc() {
+    push(KIND.KeyDown, { scan: 1 });
+    push(KIND.TypedChar, { ch: 27, scan: 1 });
+    push(KIND.KeyUp, { scan: 1 });
+  }
+
   function onTakeOver() {
     if (!lock.release || lock.takeOver) return;
     if (!running) {
@@ -814,15 +959,26 @@ var KeltaPage = (function () {
     }
     lock.takeOver = true;
     setStatus('Another tab asked for Kelta: it closes here.');
-    push(KIND.Close);
+    const keptOpen = Module._kelta_web_kept_open();
+    if (!Module._kelta_web_asking()) push(KIND.Close); // an Esc now would answer the question
     clearInterval(lock.closer);
     lock.closer = setInterval(function () {
       if (!running) {
         clearInterval(lock.closer);
-        return;
+      } else if (Module._kelta_web_kept_open() !== keptOpen) {
+        keepKeltaHere();
+      } else if (!Module._kelta_web_asking()) {
+        pressEsc();
       }
-      if (!(Module._kelta_web_unsaved && Module._kelta_web_unsaved())) push(KIND.Close);
-    }, 1000);
+    }, CLOSE_AGAIN_MS);
+  }
+
+  function keepKeltaHere() {
+    clearInterval(lock.closer);
+    lock.takeOver = false;
+    setStatus(status.drive);
+    note('Kelta stays here; the other tab was told, and may ask again.');
+    if (channel) channel.postMessage('kept');
   }
 
   let resumeAfterTakeOver = null;
@@ -831,6 +987,7 @@ var KeltaPage = (function () {
     letGo();
     waitForTurn().then(function () {
       lock.takeOver = false;
+      setStatus(status.drive);
       reloadDrive(function () {
         if (resumeAfterTakeOver) resumeAfterTakeOver();
       });
@@ -842,7 +999,7 @@ var KeltaPage = (function () {
     try { names = FS.readdir(dir); } catch (err) { return out; }
     names.sort();
     for (const name of names) {
-      if (name === '.' || name === '..' || name.startsWith('.kelta-save-')) continue;
+      if (name === '.' || name === '..' || name.startsWith(TEMP_PREFIX)) continue;
       const path = dir + '/' + name;
       let stat;
       try { stat = FS.stat(path); } catch (err) { continue; }
@@ -856,9 +1013,38 @@ var KeltaPage = (function () {
     return 'C:' + path.slice(ROOT.length).replace(/\//g, '\\');
   }
 
+  // The 8.3 names given on drive C: are kept in the browser, so that an alias stays with its
+  // file from one start to the next: a user who knew PAINTB~1 as one icon must not find the
+  // other there after a reload. The program takes them as it starts; until then the page
+  // names nothing itself, as its names would be a table begun afresh.
+  const NAMES_KEY = 'kelta-dos-names';
+  const keptDos = { taken: false, kept: null };
+
+  function keptNames() {
+    let text = '';
+    try {
+      text = window.localStorage.getItem(NAMES_KEY) || '';
+    } catch (err) { /* not kept: names are given afresh */ }
+    keptDos.taken = true;
+    keptDos.kept = text;
+    setTimeout(refreshDownloads, 0);
+    return text;
+  }
+
+  // Every name now given on the drive, one "host dir \t host name \t DOS NAME" line each.
+  function keepNames(lines) {
+    const text = lines.join('\n');
+    if (!lock.held || text === keptDos.kept) return;
+    keptDos.kept = text;
+    try {
+      window.localStorage.setItem(NAMES_KEY, text);
+    } catch (err) { /* the names last while the page is open */ }
+  }
+
   // The files under a host directory with the names Kelta shows for them: { path, dos, long }
-  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name).
-  function dosListing(dir, dosDir, out) {
+  // (dos the whole DOS path, long the name on drive C: when it differs from the DOS name);
+  // lines gets the names given, as keepNames takes them.
+  function dosListing(dir, dosDir, out, lines) {
     let text = '';
     try {
       // A direct call: ccall would take the program's own sleep for this call's.
@@ -872,18 +1058,27 @@ var KeltaPage = (function () {
     }
     for (const line of text.split('\n')) {
       const [name, dos, kind] = line.split('\t');
-      if (!name || name.startsWith('.kelta-save-')) continue;
+      if (!name || name.startsWith(TEMP_PREFIX)) continue;
+      if (lines) lines.push(dir + '\t' + name + '\t' + dos);
       const path = dir + '/' + name;
       const dosPath = dosDir + '\\' + dos;
-      if (kind === 'd') dosListing(path, dosPath, out);
+      if (kind === 'd') dosListing(path, dosPath, out, lines);
       else out.push({ path: path, dos: dosPath, long: name === dos ? '' : name });
     }
     return out;
   }
 
   function dosFiles() {
-    return Module._kelta_web_dos_names ? dosListing(ROOT, 'C:', []) : listFiles(ROOT, []).map(
-      function (path) { return { path: path, dos: dosName(path), long: '' }; });
+    if (!Module._kelta_web_dos_names) {
+      return listFiles(ROOT, []).map(function (path) {
+        return { path: path, dos: dosName(path), long: '' };
+      });
+    }
+    if (!keptDos.taken) return [];
+    const lines = [];
+    const files = dosListing(ROOT, 'C:', [], lines);
+    keepNames(lines);
+    return files;
   }
 
   function dosNameOf(path) {
@@ -891,9 +1086,28 @@ var KeltaPage = (function () {
     return found ? found.dos : dosName(path);
   }
 
+  // The list is made again after every change: a control of it that had the keys hands them
+  // to the same control of the row now in its place (or the list's summary).
+  function focusInList() {
+    const focused = document.activeElement;
+    if (!el.downloads.contains(focused)) return null;
+    const row = focused.closest('li');
+    return { row: Array.prototype.indexOf.call(el.downloads.children, row),
+             button: focused.tagName === 'BUTTON' };
+  }
+
+  function focusListAgain(was) {
+    if (!was) return;
+    const rows = el.downloads.children;
+    const row = rows[Math.min(was.row, rows.length - 1)];
+    const target = row ? row.querySelector(was.button ? 'button' : 'a') : null;
+    (target || el.download.querySelector('summary')).focus();
+  }
+
   function refreshDownloads() {
     if (!el.downloads || typeof FS === 'undefined') return;
     const files = dosFiles();
+    const was = focusInList();
     el.downloads.replaceChildren();
     for (const file of files) {
       const item = document.createElement('li');
@@ -921,6 +1135,7 @@ var KeltaPage = (function () {
       el.downloads.appendChild(item);
     }
     el.noFiles.hidden = files.length > 0;
+    focusListAgain(was);
   }
 
   function deleteFile(file) {
@@ -949,12 +1164,21 @@ var KeltaPage = (function () {
     setTimeout(function () { URL.revokeObjectURL(url); }, 10000);
   }
 
+  // The longest name a directory listing gives back whole, in bytes of UTF-8: a longer one
+  // would be stored and never listed.
+  const MAX_NAME_BYTES = 255;
+
   // A name from the user's disk, as a file name in one directory: no separators, no control
-  // characters, not "." or "..".
+  // characters, not "." or "..". { name } or { error }.
   function safeName(name) {
     const base = String(name).split(/[\\/]/).pop().replace(/[\u0000-\u001f\u007f]/g, '');
-    if (base === '' || /^\.+$/.test(base) || base.length > 255) return null;
-    return base;
+    if (base === '' || /^\.+$/.test(base)) return { error: 'it has no name a file can have' };
+    const bytes = lengthBytesUTF8(base);
+    if (bytes > MAX_NAME_BYTES) {
+      return { error: 'its name is too long for drive C: (' + bytes + ' bytes, at most ' +
+                      MAX_NAME_BYTES + ')' };
+    }
+    return { name: base };
   }
 
   // ---- Uploads of other layouts ----
@@ -968,26 +1192,6 @@ var KeltaPage = (function () {
 
   function be32(bytes, at) {
     return ((bytes[at] << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3]) >>> 0;
-  }
-
-  // Where PNGs start in an uploaded file, each with the bytes it may take: the file itself,
-  // or the images of an icon file that are PNGs.
-  function pngsIn(bytes) {
-    if (isPngAt(bytes, 0)) return [{ offset: 0, bytes: bytes }];
-    const le16 = function (at) { return bytes[at] | (bytes[at + 1] << 8); };
-    const le32 = function (at) { return (le16(at) | (le16(at + 2) << 16)) >>> 0; };
-    if (bytes.length < 6 || le16(0) !== 0 || le16(2) !== 1) return [];
-    const found = [];
-    const seen = new Set();
-    for (let i = 0; i < le16(4) && 6 + 16 * i + 16 <= bytes.length; ++i) {
-      const size = le32(6 + 16 * i + 8);
-      const offset = le32(6 + 16 * i + 12);
-      if (!isPngAt(bytes, offset) || seen.has(offset)) continue;
-      seen.add(offset); // each picture is decoded once, however many entries name it
-      const end = size === 0 ? bytes.length : Math.min(bytes.length, offset + size);
-      found.push({ offset: offset, bytes: bytes.subarray(offset, end) });
-    }
-    return found;
   }
 
   // A palette PNG's colours (red, green, blue, alpha each), which the colour matching reads
@@ -1016,52 +1220,65 @@ var KeltaPage = (function () {
     return out;
   }
 
-  // A palette PNG's pixels through its own indexes: the browser's decoder keeps no colour
-  // under alpha 0, where Kelta's export tells Inverse (white) from Screen (black). Null for any
-  // PNG but a non-interlaced palette one whose data inflate and unfilter cleanly.
-  async function paletteRgba(png, palette) {
-    if (png.length < 33 || typeof DecompressionStream === 'undefined') return null;
-    const width = be32(png, 16), height = be32(png, 20), depth = png[24];
-    if (png[25] !== 3 || png[28] !== 0 || ![1, 2, 4, 8].includes(depth)) return null;
+  // A PNG's image data (its IDAT chunks) inflated by the browser, when it comes to exactly
+  // `size` bytes; null otherwise. No more than that is ever unpacked.
+  async function inflateImageData(png, size) {
+    if (typeof DecompressionStream === 'undefined') return null;
     const parts = [];
     for (let at = 8; at + 12 <= png.length;) {
       const length = be32(png, at);
       const type = String.fromCharCode(png[at + 4], png[at + 5], png[at + 6], png[at + 7]);
-      if (at + 12 + length > png.length) return null;
+      if (at + 12 + length > png.length || type === 'IEND') break;
       if (type === 'IDAT') parts.push(png.subarray(at + 8, at + 8 + length));
-      if (type === 'IEND') break;
       at += 12 + length;
     }
-    const stride = Math.ceil((width * depth) / 8);
-    let data;
+    const out = new Uint8Array(size);
+    let got = 0;
+    const reader = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate')).getReader();
     try {
-      const stream = new Blob(parts).stream().pipeThrough(new DecompressionStream('deflate'));
-      data = new Uint8Array(await new Response(stream).arrayBuffer());
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        if (got + value.length > size) {
+          reader.cancel().catch(function () {});
+          return null;
+        }
+        out.set(value, got);
+        got += value.length;
+      }
     } catch (err) {
-      return null;
+      return null; // not a zlib stream, or cut short
     }
-    if (data.length < (stride + 1) * height) return null;
-    const rgba = new Uint8Array(width * height * 4);
-    let previous = new Uint8Array(stride);
-    for (let y = 0; y < height; ++y) {
-      const filter = data[y * (stride + 1)];
-      const row = data.slice(y * (stride + 1) + 1, (y + 1) * (stride + 1));
-      for (let i = 0; i < stride; ++i) { // one byte a pixel at most: the left neighbour is i - 1
-        const a = i > 0 ? row[i - 1] : 0, b = previous[i], c = i > 0 ? previous[i - 1] : 0;
-        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
-        const predicted = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : c][filter];
-        if (predicted === undefined) return null;
-        row[i] = (row[i] + predicted) & 255;
-      }
-      for (let x = 0; x < width; ++x) {
-        const bit = x * depth;
-        const index = (row[bit >> 3] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
-        if (4 * index + 4 > palette.length) return null;
-        rgba.set(palette.subarray(4 * index, 4 * index + 4), 4 * (y * width + x));
-      }
-      previous = row;
+    return got === size ? out : null;
+  }
+
+  // PNGs the browser's decoder does not give as `kelta import` reads them: 16-bit samples it
+  // rounds its own way, and palette pictures, where it keeps no colour under alpha 0 (Kelta's
+  // export tells Inverse, white, from Screen, black, there). The browser only inflates their
+  // image data; the program decodes it. Null when it cannot.
+  async function decodeInProgram(png) {
+    const heap = heapBlocks();
+    try {
+      // Blocks are held only while the program is called, not across the wait.
+      let at = heap.copy(png);
+      const size = Module._kelta_web_inflated_png_size(at, png.length);
+      heap.free();
+      if (size <= 0) return null;
+      const inflated = await inflateImageData(png, size);
+      if (!inflated) return null;
+      at = heap.copy(png);
+      const pixels = Module._kelta_web_decode_inflated_png(at, png.length, heap.copy(inflated), size);
+      if (!pixels) return null;
+      const width = be32(png, 16);
+      const height = be32(png, 20);
+      return { width: width, height: height, rgba: HEAPU8.slice(pixels, pixels + width * height * 4),
+               palette: pngPalette(png) };
+    } catch (err) {
+      if (err instanceof RangeError) return null;
+      throw err;
+    } finally {
+      heap.free();
     }
-    return rgba;
   }
 
   // One PNG through the browser's own decoder, its pixels exact: no colour-space conversion,
@@ -1070,9 +1287,10 @@ var KeltaPage = (function () {
     if (png.length < 24 || be32(png, 16) > MAX_DECODED_SIDE || be32(png, 20) > MAX_DECODED_SIDE) {
       return null;
     }
-    const palette = pngPalette(png);
-    const indexed = palette.length > 0 ? await paletteRgba(png, palette) : null;
-    if (indexed) return { width: be32(png, 16), height: be32(png, 20), rgba: indexed, palette: palette };
+    if (png.length >= 26 && (png[24] === 16 || png[25] === 3)) {
+      const decoded = await decodeInProgram(png);
+      if (decoded) return decoded;
+    }
     let bitmap;
     try {
       bitmap = await createImageBitmap(new Blob([png], { type: 'image/png' }),
@@ -1092,44 +1310,94 @@ var KeltaPage = (function () {
     }
   }
 
+  // Blocks of the program's memory for one conversion, all freed together. The memory is the
+  // running editor's: a block it cannot give is a refused upload, never a write at address 0.
+  function heapBlocks() {
+    const blocks = [];
+    return {
+      copy: function (data) {
+        const at = _malloc(Math.max(1, data.length));
+        if (!at) throw new RangeError('not enough memory to convert it');
+        blocks.push(at);
+        HEAPU8.set(data, at);
+        return at;
+      },
+      alloc: function (size) {
+        return this.copy(new Uint8Array(size));
+      },
+      free: function () {
+        for (const at of blocks) _free(at);
+        blocks.length = 0;
+      },
+    };
+  }
+
+  // The PNGs the conversion of an uploaded file (already at `file` in the program's memory)
+  // will try, in its order, before any is decoded: the file itself if it is one, else those of
+  // an icon file that its budget of decoded pixels allows. { pngs: [{ offset, bytes }] } or
+  // { error }.
+  function pngsToTry(bytes, file) {
+    if (isPngAt(bytes, 0)) {
+      if (bytes.length >= 24 && (be32(bytes, 16) > MAX_DECODED_SIDE || be32(bytes, 20) > MAX_DECODED_SIDE)) {
+        return { error: 'the picture is too large to convert (' + be32(bytes, 16) + ' x ' +
+                        be32(bytes, 20) + '; at most ' + MAX_DECODED_SIDE + ' x ' + MAX_DECODED_SIDE + ')' };
+      }
+      return { pngs: [{ offset: 0, bytes: bytes }] };
+    }
+    if (bytes.length < 4 || bytes[0] | bytes[1] || bytes[2] !== 1 || bytes[3]) {
+      return { pngs: [] }; // neither: the conversion says so
+    }
+    const count = Module._kelta_web_pngs_to_try(file, bytes.length);
+    if (count < 0) return { error: UTF8ToString(Module._kelta_web_upload_error()) };
+    const table = Module._kelta_web_upload_pngs() >> 2;
+    const pngs = [];
+    for (let i = 0; i < count; ++i) {
+      const offset = HEAP32[table + 4 * i];
+      pngs.push({ offset: offset, bytes: bytes.subarray(offset, offset + HEAP32[table + 4 * i + 1]) });
+    }
+    return { pngs: pngs };
+  }
+
   // An uploaded file through the same conversion as `kelta import`, compiled into the page:
   // { bytes, converted } for a file in Kelta's own layout (kept as it is) or any other PNG or
-  // icon file (now one of Kelta's icons), { error } for one that cannot be read.
+  // icon file (now one of Kelta's icons), { error } for one that cannot be read. The sizes the
+  // file claims are checked before the browser decodes anything, and the PNGs are decoded in
+  // the order they are tried only until one decodes.
   async function convertUpload(bytes) {
-    const pngs = pngsIn(bytes);
-    const decoded = [];
-    for (const png of pngs) decoded.push(await decodePng(png.bytes));
-    const blocks = [];
-    const copy = function (data) {
-      const at = _malloc(Math.max(1, data.length));
-      blocks.push(at);
-      HEAPU8.set(data, at);
-      return at;
-    };
+    const heap = heapBlocks();
     try {
-      const file = copy(bytes);
-      const table = _malloc(Math.max(1, pngs.length) * 24);
-      blocks.push(table);
-      pngs.forEach(function (png, i) {
-        const picture = decoded[i];
-        const words = [png.offset, 0, 0, 0, 0, 0];
-        if (picture) {
-          words[1] = picture.width;
-          words[2] = picture.height;
-          words[3] = copy(picture.rgba);
-          words[4] = copy(picture.palette);
-          words[5] = picture.palette.length / 4;
+      const file = heap.copy(bytes);
+      const found = pngsToTry(bytes, file);
+      if (found.error) return { error: found.error };
+      const decoded = [];
+      for (const png of found.pngs) {
+        const picture = await decodePng(png.bytes);
+        decoded.push({ offset: png.offset, picture: picture });
+        if (picture) break;
+      }
+      const table = heap.alloc(Math.max(1, decoded.length) * 24);
+      decoded.forEach(function (d, i) {
+        const words = [d.offset, 0, 0, 0, 0, 0];
+        if (d.picture) {
+          words[1] = d.picture.width;
+          words[2] = d.picture.height;
+          words[3] = heap.copy(d.picture.rgba);
+          words[4] = heap.copy(d.picture.palette);
+          words[5] = d.picture.palette.length / 4;
         }
         HEAP32.set(words, (table >> 2) + 6 * i);
       });
       // A direct call: ccall would take the program's own sleep for this call's.
-      const answer = Module._kelta_web_convert_upload(file, bytes.length, table, pngs.length);
+      const answer = Module._kelta_web_convert_upload(file, bytes.length, table, decoded.length);
       if (answer < 0) return { error: UTF8ToString(Module._kelta_web_upload_error()) };
       if (answer === 0) return { bytes: bytes, converted: false };
       const icon = Module._kelta_web_upload_icon();
       return { bytes: HEAPU8.slice(icon, icon + ICON_FILE_BYTES), converted: true };
+    } catch (err) {
+      if (err instanceof RangeError) return { error: err.message };
+      throw err;
     } finally {
-      for (const at of blocks) _free(at);
+      heap.free();
     }
   }
 
@@ -1155,8 +1423,12 @@ var KeltaPage = (function () {
     const done = [];
     const problems = []; // told after the files that went in
     for (const file of Array.from(fileList)) {
-      const name = safeName(file.name);
-      if (!name) continue;
+      const safe = safeName(file.name);
+      if (safe.error) {
+        problems.push('"' + file.name + '" was not stored: ' + safe.error + '.');
+        continue;
+      }
+      const name = safe.name;
       if (file.size > MAX_UPLOAD_BYTES) {
         problems.push(name + ' is too large for an icon (' + file.size + ' bytes).');
         continue;
@@ -1173,16 +1445,37 @@ var KeltaPage = (function () {
         continue;
       }
       const kept = upload.converted ? convertedName(name) : name;
+      const keptName = safeName(kept);
+      if (keptName.error) {
+        problems.push(kept + ' was not stored: ' + keptName.error + '.');
+        continue;
+      }
       const path = dir + '/' + kept;
-      if (FS.analyzePath(path).exists &&
-          !window.confirm('Replace ' + dosNameOf(path) + ' (' + kept + ')?')) continue;
+      const there = FS.analyzePath(path).exists;
+      if (there && !window.confirm('Replace ' + dosNameOf(path) + ' (' + kept + ')?')) continue;
+      let before = null; // the file it replaces, put back if the new one is not stored
       try {
+        if (there) before = FS.readFile(path);
         FS.writeFile(path, upload.bytes);
         changed(path);
-        done.push({ path: path, name: name, converted: upload.converted });
+        done.push({ path: path, name: name, converted: upload.converted, before: before });
       } catch (err) {
         problems.push('Could not put ' + kept + ' on drive C:.');
       }
+    }
+    // Told only once stored: a file the storage refused is taken out again.
+    if (done.length && storage.available && !(await whenStored())) {
+      for (const d of done) {
+        try {
+          if (d.before) FS.writeFile(d.path, d.before);
+          else FS.unlink(d.path);
+        } catch (err) { /* gone already */ }
+      }
+      problems.unshift('The browser\'s storage did not take ' +
+                       done.map(function (d) { return d.name; }).join(', ') +
+                       ': nothing was uploaded. Make room on the disk or for this site, ' +
+                       'and upload again.');
+      done.length = 0;
     }
     // Named once all are in: a long name's DOS name depends on its neighbours.
     const files = dosFiles();
@@ -1359,7 +1652,7 @@ var KeltaPage = (function () {
     el = {
       stage: byId('stage'), canvas: byId('screen'), text: byId('text-screen'),
       controls: byId('controls'), status: byId('status'), upload: byId('upload'),
-      uploadButton: byId('upload-button'), downloads: byId('downloads'),
+      uploadButton: byId('upload-button'), download: byId('download'), downloads: byId('downloads'),
       noFiles: byId('no-files'), overlay: byId('overlay'), overlayText: byId('overlay-text'),
       overlayButton: byId('overlay-button'), fit: byId('fit'), fullscreen: byId('fullscreen'),
     };
@@ -1407,7 +1700,7 @@ var KeltaPage = (function () {
     el.fit.addEventListener('change', function () { setFit(el.fit.checked); });
     watchRatio();
     window.addEventListener('beforeunload', function (e) {
-      if (running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) {
+      if ((running && Module._kelta_web_unsaved && Module._kelta_web_unsaved()) || unstored()) {
         e.preventDefault();
         e.returnValue = '';
       }
@@ -1416,15 +1709,21 @@ var KeltaPage = (function () {
     el.upload.addEventListener('change', function () {
       upload(el.upload.files).finally(function () {
         el.upload.value = '';
-        if (running) el.canvas.focus({ preventScroll: true });
+        focusAfterControl(el.uploadButton);
       });
     });
     if (channel) {
-      channel.addEventListener('message', function (e) { if (e.data === 'take-over') onTakeOver(); });
+      channel.addEventListener('message', function (e) {
+        if (e.data === 'take-over') onTakeOver();
+        else if (e.data === 'kept') onKeptThere();
+      });
     }
-    // After a click on the page's own controls the keys belong to Kelta again.
-    el.controls.addEventListener('click', function () {
-      setTimeout(function () { if (running) el.canvas.focus({ preventScroll: true }); }, 0);
+
+    // After a click on the page's own controls the keys belong to Kelta again; a control used
+    // from the keyboard (a click of detail 0), or any while the keys are the page's, keeps them.
+    el.controls.addEventListener('click', function (e) {
+      if (keys_.onPage || e.detail === 0) return;
+      setTimeout(function () { if (running && !keys_.onPage) keysToKelta(); }, 0);
     });
     fitCanvas();
   }
@@ -1434,8 +1733,8 @@ var KeltaPage = (function () {
     if (!navigator.storage || !navigator.storage.persist || !storage.available) return;
     navigator.storage.persist().then(function (kept) {
       if (!kept) {
-        setStatus('Drive C: is kept in this browser, which may clear it when short of room: ' +
-                  'Download the icons you want to keep.');
+        setDriveStatus('Drive C: is kept in this browser, which may clear it when short of ' +
+                       'room: Download the icons you want to keep.');
       }
     }, function () {});
   }
@@ -1513,6 +1812,8 @@ var KeltaPage = (function () {
     layout: function () { return Object.assign({}, display, { frame: null, frameContext: null, up: null, upContext: null, dirty: null }); },
     files: function () { return listFiles(ROOT, []).map(dosName); },
     dosFiles: dosFiles,
+    runId: function () { return runId; },
+    keptNames: keptNames,
     settled: function () {
       return new Promise(function (resolve) {
         if (settled()) resolve();
