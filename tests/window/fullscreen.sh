@@ -19,13 +19,18 @@ kelta_start_xvfb 1366x768x24
 openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
 wm=$!
 trap 'kill "$wm" 2>/dev/null; kelta_cleanup' EXIT
-sleep 1
+# The window manager is there once it names its check window on the root.
+for ((i = 0; ; i++)); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  ((i < 100)) || kelta_fail "openbox did not start: $(cat "$KELTA_TMP/openbox.log")"
+  kill -0 "$wm" 2>/dev/null || kelta_fail "openbox ended: $(cat "$KELTA_TMP/openbox.log")"
+  sleep 0.1
+done
 
 alt_enter() {
   xdotool keydown alt keydown Return
   sleep 0.15
   xdotool keyup Return keyup alt
-  sleep 1
 }
 
 # Waits until the window has this size. Arguments: width height description.
@@ -67,13 +72,12 @@ kelta_key s
 kelta_wait_pixel $((171 + 164)) 100 "170 170 170" "file selector open" 5
 alt_enter
 expect_size 1024 768 "back in the window"
-sleep 0.5
-shot=$(kelta_screenshot selector.png)
-kelta_expect_pixel "$shot" 164 100 "170 170 170" "file selector still open"
+kelta_wait_pixel 164 100 "170 170 170" "file selector shown in the window" 10
+kelta_expect_pixel_stays 164 100 "170 170 170" "file selector still open" 500
 [[ $(md5sum <"$work/a.ico") == "$sum" && $(ls "$work") == a.ico ]] ||
   kelta_fail "Alt+Enter reached the selector as Enter: $(ls -l "$work")"
 kelta_key Escape
-sleep 0.5
+kelta_wait_pixel_not 164 100 "170 170 170" "file selector closed" 10
 kelta_key Escape
 kelta_expect_exit 0 5
 
