@@ -9,23 +9,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: fullscreen.sh PATH_TO_KELTA}
 
 kelta_require_tools
-command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh test installs it)"
 work=$KELTA_TMP/work
 mkdir -p "$work"
 # A listed file, which Enter in the selector would take and Save write over.
 cp "$(dirname "${BASH_SOURCE[0]}")/../fuzz/seeds/icon_file_fuzz/picture.ico" "$work/a.ico"
 sum=$(md5sum <"$work/a.ico")
 kelta_start_xvfb 1366x768x24
-openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; kelta_cleanup' EXIT
-# The window manager is there once it names its check window on the root.
-for ((i = 0; ; i++)); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  ((i < 100)) || kelta_fail "openbox did not start: $(cat "$KELTA_TMP/openbox.log")"
-  kill -0 "$wm" 2>/dev/null || kelta_fail "openbox ended: $(cat "$KELTA_TMP/openbox.log")"
-  sleep 0.1
-done
+kelta_start_openbox
 
 alt_enter() {
   xdotool keydown alt keydown Return

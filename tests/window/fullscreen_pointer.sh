@@ -9,12 +9,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: fullscreen_pointer.sh PATH_TO_KELTA}
 
 kelta_require_tools
-command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh installs it)"
 kelta_start_xvfb 1024x768x24
-openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; kelta_cleanup' EXIT
-sleep 1
+kelta_start_openbox
 
 alt_enter() {
   xdotool keydown alt keydown Return

@@ -31,6 +31,7 @@ kelta_cleanup() {
     kill "$KELTA_PID" 2>/dev/null
     kelta_wait_gone "$KELTA_PID" 2 || kill -9 "$KELTA_PID" 2>/dev/null
   fi
+  [[ -z $KELTA_WM_PID ]] || kill "$KELTA_WM_PID" 2>/dev/null
   if [[ -n $KELTA_XVFB_PID ]]; then
     kill "$KELTA_XVFB_PID" 2>/dev/null
     wait "$KELTA_XVFB_PID" 2>/dev/null
@@ -87,6 +88,23 @@ kelta_start_xvfb() {
   done
   cat "$KELTA_TMP/xvfb.log" >&2
   kelta_fail "Xvfb did not start"
+}
+
+# Starts openbox on the display, the window manager that grants full screen, and waits until
+# it names its check window on the root; KELTA_WM_PID is its pid (the cleanup stops it).
+KELTA_WM_PID=
+kelta_start_openbox() {
+  command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh test installs it)"
+  openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
+  KELTA_WM_PID=$!
+  local tries
+  for ((tries = 0; ; tries++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    ((tries < 100)) || kelta_fail "openbox did not start: $(cat "$KELTA_TMP/openbox.log")"
+    kill -0 "$KELTA_WM_PID" 2>/dev/null || kelta_fail "openbox ended: $(cat "$KELTA_TMP/openbox.log")"
+    sleep 0.1
+  done
+  kelta_log "openbox running"
 }
 
 # Starts a program in the background (stdout and stderr to files in the temporary folder)
@@ -274,17 +292,11 @@ kelta_key() {
   xdotool keyup "$key"
 }
 
-# Moves the pointer to window coordinates, returning once the server shows it there (the
-# motion then comes before any later press in the program's events). xdotool's own --sync
-# waits out a long timeout when the pointer is there already.
+# Moves the pointer to window coordinates. xdotool ends with a round trip to the server, so
+# the pointer is there when it returns, and the motion comes before any later press in the
+# program's events.
 kelta_move() {
-  local want="x:$((KELTA_WIN_X + $1)) y:$((KELTA_WIN_Y + $2))" i
   xdotool mousemove --window "$KELTA_WID" "$1" "$2"
-  for ((i = 0; i < 100; i++)); do
-    [[ $(xdotool getmouselocation) == "$want "* ]] && return 0
-    sleep 0.02
-  done
-  kelta_fail "the pointer did not reach window ($1, $2)"
 }
 
 # A click at window coordinates as a person makes one: the button held a tenth of a second
