@@ -128,6 +128,21 @@ kelta_wait_window() {
   kelta_log "window $KELTA_WID at $X,$Y size ${WIDTH}x$HEIGHT"
 }
 
+# Waits until the window has this size (a window manager grants a size a moment after it is
+# asked), the geometry taken as kelta_wait_window takes it. Arguments: width height
+# description.
+kelta_wait_size() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    kelta_wait_window Kelta 5 >/dev/null
+    [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] && break
+    sleep 0.2
+  done
+  [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] ||
+    kelta_fail "$3: window is ${KELTA_WIN_W}x$KELTA_WIN_H, not $1x$2"
+  kelta_log "$3: ${1}x$2"
+}
+
 # The window shows the 640 x 480 screen at scale 1 (what a 640 x 480 Xvfb screen gives), so
 # window coordinates are screen coordinates.
 kelta_expect_scale_one() {
