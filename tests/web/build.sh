@@ -18,9 +18,6 @@ if [[ ! -f $web_build/CMakeCache.txt ]]; then
   emcmake cmake -S "$repo" -B "$web_build" -DKELTA_NATIVE_BUILD="$native" -DKELTA_WERROR=ON \
     >"$web_build.configure.log" 2>&1 || { cat "$web_build.configure.log" >&2; exit 1; }
 fi
-# Under make, the inner build takes its jobs from make's own job server.
-if [[ ${MAKEFLAGS:-} == *jobserver* ]]; then
-  cmake --build "$web_build"
-else
-  cmake --build "$web_build" -j "${KELTA_WEB_JOBS:-$(nproc)}"
-fi
+# Its own jobs, not a job server of a make above it (whose descriptors a custom target's
+# command does not get).
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build "$web_build" -j "${KELTA_WEB_JOBS:-$(nproc)}"
