@@ -55,8 +55,10 @@ run: setup
 	./$(BUILD)/kelta
 
 # clang-tidy's checks, every test, then every test again under the sanitizers with a short run
-# of each fuzz target (the real-window and browser tests only once).
+# of each fuzz target (the real-window and browser tests only once). The browser build is
+# built before the tests, which build nothing.
 test: setup-test build asan tidy
+	KELTA_WEB_JOBS=$(JOBS) cmake --build $(BUILD) -j $(JOBS) --target web_for_tests
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS) -E '^(window|web)\.'
 

@@ -131,6 +131,8 @@ if(NOT KELTA_SANITIZE)
   set(KELTA_PACKAGE_OUT ${CMAKE_BINARY_DIR}/package)
   add_test(NAME package.install
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/install.sh ${CMAKE_BINARY_DIR})
+  # Building the package is what this test checks: dpkg-buildpackage on a copy of the sources
+  # in a folder of its own, which reads and writes nothing of this build dir.
   add_test(NAME package.deb
            COMMAND bash ${CMAKE_SOURCE_DIR}/tests/package/deb.sh ${CMAKE_SOURCE_DIR}
                    ${KELTA_PACKAGE_OUT})
@@ -142,5 +144,5 @@ if(NOT KELTA_SANITIZE)
   set_tests_properties(package.deb PROPERTIES TIMEOUT 900 FIXTURES_SETUP kelta_deb)
   set_tests_properties(package.checks PROPERTIES TIMEOUT 300 FIXTURES_REQUIRED kelta_deb)
   set_tests_properties(package.installed PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED kelta_deb
-                       RESOURCE_LOCK xserver SKIP_RETURN_CODE 77)
+                       SKIP_RETURN_CODE 77)
 endif()

@@ -472,9 +472,9 @@ step('Upload icon puts a file into the current directory', async () => {
   await screen.waitFor('the keys back with Kelta', () =>
     page.evaluate(() => document.activeElement === document.getElementById('screen')));
   // The message names the file as Kelta shows it, and stays until the next action.
-  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
-  await page.waitForTimeout(300);
-  assert.equal(await page.textContent('#status'), 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.');
+  const uploaded = 'Uploaded my fish.ico as C:\\MYFISH~1.ICO.';
+  await screen.expectStays('the upload message', async () =>
+    (await page.textContent('#status')) === uploaded, 300);
   await screen.key('ArrowRight');
   assert.match(await page.textContent('#status'), /^Drive C: is kept in this browser/);
 });

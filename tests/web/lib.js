@@ -136,6 +136,16 @@ class Screen {
     }
   }
 
+  // Fails unless the predicate holds on every look over the time: for what must stay, not
+  // appear.
+  async expectStays(what, predicate, timeoutMs) {
+    const end = Date.now() + timeoutMs;
+    do {
+      if (!(await predicate())) throw new Error(`${what} did not stay`);
+      await this.page.waitForTimeout(50);
+    } while (Date.now() < end);
+  }
+
   async move(x, y, steps = 1) {
     const p = await this.point(x, y);
     await this.page.mouse.move(p.x, p.y, { steps });
@@ -251,10 +261,13 @@ async function selectorOpen(screen) {
 }
 
 // Keys for the selector only once its first pass has run: that pass waits for the release of
-// any key already down (the one that opened it), so an early key would be swallowed.
+// any key already down (the one that opened it), so an early key would be swallowed. The page
+// answers only while the program sleeps, so an empty event queue seen from here means the
+// program has taken the release and slept since.
 async function waitForSelector(screen) {
   await screen.waitFor('the file selector', () => selectorOpen(screen));
-  await screen.page.waitForTimeout(300);
+  await screen.waitFor('the keys taken by the selector', () =>
+    screen.page.evaluate(() => window.kelta.pending() === 0));
 }
 
 // S or L, then a name typed into the selector's name field and Enter.

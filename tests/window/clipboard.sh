@@ -60,7 +60,7 @@ grep -q keeping "$KELTA_TMP/keeper.log" || kelta_fail "the clipboard manager did
 kelta_start env -C "$work" "$kelta"
 kelta_wait_window Kelta 10
 kelta_expect_scale_one
-kelta_leave_intro "editor ready" 0.5
+kelta_leave_intro "editor ready"
 
 ctrl_key() {
   xdotool keydown ctrl

@@ -11,7 +11,7 @@ kelta_start_xvfb 640x480x24
 
 kelta_start "$kelta"
 kelta_wait_window Kelta 10
-sleep 1 # the intro is under way
+kelta_wait_colours 5 "the intro under way" 10
 kelta_close_window
 kelta_expect_exit 0 10
 
@@ -30,19 +30,20 @@ for way in hup window tool; do
   kelta_start "$kelta"
   kelta_wait_window Kelta 10
   kelta_leave_intro "main screen shown ($way)"
-  kelta_click 93 78 # paints cell (5, 5)
+  kelta_click 93 78
   kelta_move 620 470
+  kelta_wait_pixel 87 72 "170 170 170" "cell (5, 5) painted ($way)" 10
   if [[ $way == tool ]]; then
     kelta_key r
-    sleep 0.5
+    kelta_wait_pixel 558 399 "170 170 170" "the Rectangle button pressed" 10
   fi
-  for _ in 1 2; do
+  for request in 1 2; do
     if [[ $way == window ]]; then kelta_close_window; else kill -s HUP "$KELTA_PID"; fi
-    sleep 0.3
+    ((request == 2)) || sleep 0.3 # the gap between the two requests, part of what is tested
   done
-  sleep 0.5
-  kelta_expect_pixel "$(kelta_screenshot "asked-$way.png")" 155 240 "170 0 0" \
-    "the question is shown after two requests ($way)"
+  kelta_wait_pixel 155 240 "170 0 0" "the question is shown ($way)" 10
+  # The second request must not answer it.
+  kelta_expect_pixel_stays 155 240 "170 0 0" "the question stays after two requests ($way)" 800
   kelta_key n
   kelta_expect_exit 0 10
 done

@@ -9,42 +9,25 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: fullscreen.sh PATH_TO_KELTA}
 
 kelta_require_tools
-command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh test installs it)"
 work=$KELTA_TMP/work
 mkdir -p "$work"
 # A listed file, which Enter in the selector would take and Save write over.
 cp "$(dirname "${BASH_SOURCE[0]}")/../fuzz/seeds/icon_file_fuzz/picture.ico" "$work/a.ico"
 sum=$(md5sum <"$work/a.ico")
 kelta_start_xvfb 1366x768x24
-openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; kelta_cleanup' EXIT
-sleep 1
+kelta_start_openbox
 
 alt_enter() {
   xdotool keydown alt keydown Return
   sleep 0.15
   xdotool keyup Return keyup alt
-  sleep 1
 }
 
-# Waits until the window has this size. Arguments: width height description.
-expect_size() {
-  local i
-  for ((i = 0; i < 30; i++)); do
-    kelta_wait_window Kelta 5 >/dev/null
-    [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] && break
-    sleep 0.2
-  done
-  [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] ||
-    kelta_fail "$3: window is ${KELTA_WIN_W}x$KELTA_WIN_H, not $1x$2"
-  kelta_log "$3: ${1}x$2"
-}
 
 kelta_start env -C "$work" "$kelta" --no-intro --fit
 kelta_wait_window Kelta 10
 alt_enter
-expect_size 1366 768 "full screen"
+kelta_wait_size 1366 768 "full screen"
 kelta_move 1300 700
 # Cell (1, 2) spans screen x 30..43, y 29..42: at 1.6 its middle is window (171 + 59, 57).
 kelta_wait_pixel 230 57 "255 255 255" "white cell (1, 2) at scale 1.6" 10
@@ -66,21 +49,20 @@ done
 kelta_key s
 kelta_wait_pixel $((171 + 164)) 100 "170 170 170" "file selector open" 5
 alt_enter
-expect_size 1024 768 "back in the window"
-sleep 0.5
-shot=$(kelta_screenshot selector.png)
-kelta_expect_pixel "$shot" 164 100 "170 170 170" "file selector still open"
+kelta_wait_size 1024 768 "back in the window"
+kelta_wait_pixel 164 100 "170 170 170" "file selector shown in the window" 10
+kelta_expect_pixel_stays 164 100 "170 170 170" "file selector still open" 500
 [[ $(md5sum <"$work/a.ico") == "$sum" && $(ls "$work") == a.ico ]] ||
   kelta_fail "Alt+Enter reached the selector as Enter: $(ls -l "$work")"
 kelta_key Escape
-sleep 0.5
+kelta_wait_pixel_not 164 100 "170 170 170" "file selector closed" 10
 kelta_key Escape
 kelta_expect_exit 0 5
 
 # --fullscreen --scale 1: full screen from the start, the picture at scale 1 in the middle.
 kelta_start env -C "$work" "$kelta" --no-intro --fullscreen --scale 1
 kelta_wait_window Kelta 10
-expect_size 1366 768 "started full screen"
+kelta_wait_size 1366 768 "started full screen"
 kelta_move 1300 700
 kelta_wait_pixel $((363 + 40)) $((144 + 30)) "255 255 255" "white cell (1, 2) at scale 1" 10
 shot=$(kelta_screenshot scale1.png)

@@ -9,24 +9,19 @@ source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 kelta=${1:?usage: fullscreen_pointer.sh PATH_TO_KELTA}
 
 kelta_require_tools
-command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh installs it)"
 kelta_start_xvfb 1024x768x24
-openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
-wm=$!
-trap 'kill "$wm" 2>/dev/null; kelta_cleanup' EXIT
-sleep 1
+kelta_start_openbox
 
 alt_enter() {
   xdotool keydown alt keydown Return
   sleep 0.15
   xdotool keyup Return keyup alt
-  sleep 1
 }
 click_here() {
   xdotool mousedown 1
   sleep 0.1
   xdotool mouseup 1
-  sleep 0.6
+  sleep 0.2
 }
 # The window's place on the screen from the X server itself (xdotool's geometry counts the
 # window manager's frame twice), into KELTA_WIN_X and KELTA_WIN_Y.
@@ -50,14 +45,12 @@ kelta_wait_pixel 40 30 "255 255 255" "editor ready" 10
 kelta_move "$(cell_x 5)" "$(cell_y 5)"
 sleep 0.3
 alt_enter
-kelta_wait_window Kelta 5
-[[ $KELTA_WIN_W == 1024 && $KELTA_WIN_H == 768 ]] ||
-  kelta_fail "full screen not granted: ${KELTA_WIN_W}x$KELTA_WIN_H"
+kelta_wait_size 1024 768 "full screen granted"
 window_place
 click_here
+kelta_wait_pixel $((192 + $(cell_x 5) - 3)) $((144 + $(cell_y 5) - 3)) "170 170 170" \
+  "full screen: cell (5, 5) painted" 10
 shot=$(kelta_screenshot full.png)
-kelta_expect_pixel "$shot" $((192 + $(cell_x 5) - 3)) $((144 + $(cell_y 5) - 3)) "170 170 170" \
-  "full screen: cell (5, 5) painted"
 kelta_expect_pixel "$shot" $((192 + $(cell_x 1))) $((144 + $(cell_y 2))) "255 255 255" \
   "full screen: cell (1, 2) untouched"
 
@@ -65,16 +58,14 @@ kelta_expect_pixel "$shot" $((192 + $(cell_x 1))) $((144 + $(cell_y 2))) "255 25
 kelta_move $((192 + $(cell_x 9))) $((144 + $(cell_y 3)))
 sleep 0.3
 alt_enter
-kelta_wait_window Kelta 5
-kelta_expect_scale_one
+kelta_wait_size 640 480 "back in the window at scale 1"
 window_place
 click_here
 kelta_move 620 470
-shot=$(kelta_screenshot window.png)
-kelta_expect_pixel "$shot" $(($(cell_x 9) - 3)) $(($(cell_y 3) - 3)) "170 170 170" \
-  "back in the window: cell (9, 3) painted"
+kelta_wait_pixel $(($(cell_x 9) - 3)) $(($(cell_y 3) - 3)) "170 170 170" \
+  "back in the window: cell (9, 3) painted" 10
 
 kelta_key Escape
-sleep 0.5
+kelta_wait_pixel 155 240 "170 0 0" "the question before quitting a changed icon" 10
 kelta_key n 0.4
 kelta_expect_exit 0 5

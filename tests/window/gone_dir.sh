@@ -17,7 +17,7 @@ trap 'rm -f "$stray"; kelta_cleanup' EXIT
 kelta_start_xvfb 640x480x24
 kelta_start env HOME="$home" bash -c 'cd "$1" && rmdir "$1" && exec "$2"' sh "$gone" "$(realpath "$kelta")"
 kelta_wait_window Kelta 10
-kelta_leave_intro "editor ready" 0.5
+kelta_leave_intro "editor ready"
 kelta_click 93 78 # paints cell (5, 5): something to save
 kelta_move 620 470
 kelta_save_as kltgone "$home"

@@ -29,9 +29,9 @@ kelta_log() {
 kelta_cleanup() {
   if [[ -n $KELTA_PID ]] && kill -0 "$KELTA_PID" 2>/dev/null; then
     kill "$KELTA_PID" 2>/dev/null
-    sleep 0.2
-    kill -9 "$KELTA_PID" 2>/dev/null
+    kelta_wait_gone "$KELTA_PID" 2 || kill -9 "$KELTA_PID" 2>/dev/null
   fi
+  [[ -z $KELTA_WM_PID ]] || kill "$KELTA_WM_PID" 2>/dev/null
   if [[ -n $KELTA_XVFB_PID ]]; then
     kill "$KELTA_XVFB_PID" 2>/dev/null
     wait "$KELTA_XVFB_PID" 2>/dev/null
@@ -39,6 +39,17 @@ kelta_cleanup() {
   rm -rf "$KELTA_TMP"
 }
 trap kelta_cleanup EXIT
+
+# Waits until the process has ended, polling; answers 1 if it still runs after the timeout.
+# Arguments: pid, timeout in seconds.
+kelta_wait_gone() {
+  local pid=$1 seconds=${2:-10} deadline
+  deadline=$((SECONDS + seconds))
+  while kill -0 "$pid" 2>/dev/null; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.05
+  done
+}
 trap 'exit 130' INT TERM
 
 # Skips the test when there is no X server to run; the other tools are part of the set-up,
@@ -79,6 +90,23 @@ kelta_start_xvfb() {
   kelta_fail "Xvfb did not start"
 }
 
+# Starts openbox on the display, the window manager that grants full screen, and waits until
+# it names its check window on the root; KELTA_WM_PID is its pid (the cleanup stops it).
+KELTA_WM_PID=
+kelta_start_openbox() {
+  command -v openbox >/dev/null || kelta_fail "openbox is not installed (tools/setup.sh test installs it)"
+  openbox --sm-disable >"$KELTA_TMP/openbox.log" 2>&1 &
+  KELTA_WM_PID=$!
+  local tries
+  for ((tries = 0; ; tries++)); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    ((tries < 100)) || kelta_fail "openbox did not start: $(cat "$KELTA_TMP/openbox.log")"
+    kill -0 "$KELTA_WM_PID" 2>/dev/null || kelta_fail "openbox ended: $(cat "$KELTA_TMP/openbox.log")"
+    sleep 0.1
+  done
+  kelta_log "openbox running"
+}
+
 # Starts a program in the background (stdout and stderr to files in the temporary folder)
 # and remembers its pid in KELTA_PID. Stdin is empty, so a shell it runs ends at once.
 kelta_start() {
@@ -98,6 +126,21 @@ kelta_wait_window() {
   eval "$(xdotool getwindowgeometry --shell "$KELTA_WID")"
   KELTA_WIN_X=$X KELTA_WIN_Y=$Y KELTA_WIN_W=$WIDTH KELTA_WIN_H=$HEIGHT
   kelta_log "window $KELTA_WID at $X,$Y size ${WIDTH}x$HEIGHT"
+}
+
+# Waits until the window has this size (a window manager grants a size a moment after it is
+# asked), the geometry taken as kelta_wait_window takes it. Arguments: width height
+# description.
+kelta_wait_size() {
+  local i
+  for ((i = 0; i < 50; i++)); do
+    kelta_wait_window Kelta 5 >/dev/null
+    [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] && break
+    sleep 0.2
+  done
+  [[ $KELTA_WIN_W == "$1" && $KELTA_WIN_H == "$2" ]] ||
+    kelta_fail "$3: window is ${KELTA_WIN_W}x$KELTA_WIN_H, not $1x$2"
+  kelta_log "$3: ${1}x$2"
 }
 
 # The window shows the 640 x 480 screen at scale 1 (what a 640 x 480 Xvfb screen gives), so
@@ -148,6 +191,51 @@ kelta_wait_pixel() {
   kelta_log "$what: ($x, $y) is ($got)"
 }
 
+# Takes screenshots until the pixel at x, y shows another colour than R G B, or fails after
+# the timeout. Arguments: x y "R G B" description timeout-seconds.
+kelta_wait_pixel_not() {
+  local x=$1 y=$2 gone=$3 what=$4 seconds=${5:-10} file got deadline
+  deadline=$((SECONDS + seconds))
+  while :; do
+    file=$(kelta_screenshot wait.png)
+    got=$(kelta_pixel "$file" "$x" "$y")
+    [[ $got != "$gone" ]] && break
+    ((SECONDS < deadline)) || kelta_fail "$what: pixel ($x, $y) is still ($got)"
+    sleep 0.1
+  done
+  kelta_log "$what: ($x, $y) is ($got)"
+}
+
+# Takes screenshots until the screen shows at least N colours (the intro's pictures, say), or
+# fails after the timeout. Arguments: N, description, timeout in seconds.
+kelta_wait_colours() {
+  local want=$1 what=$2 seconds=${3:-10} file got deadline
+  deadline=$((SECONDS + seconds))
+  while :; do
+    file=$(kelta_screenshot colours.png)
+    got=$(/usr/bin/convert "$file" -format %k info:)
+    ((got >= want)) && break
+    ((SECONDS < deadline)) || kelta_fail "$what: the screen shows $got colours, not $want"
+    sleep 0.1
+  done
+  kelta_log "$what: $got colours on the screen"
+}
+
+# Fails unless the pixel at x, y shows R G B on every screenshot taken over the given time:
+# for what must stay on the screen, not appear. Arguments: x y "R G B" description
+# milliseconds.
+kelta_expect_pixel_stays() {
+  local x=$1 y=$2 want=$3 what=$4 ms=${5:-1000} file got end
+  end=$(($(date +%s%3N) + ms))
+  while :; do
+    file=$(kelta_screenshot stays.png)
+    got=$(kelta_pixel "$file" "$x" "$y")
+    [[ $got == "$want" ]] || kelta_fail "$what: pixel ($x, $y) is ($got), expected ($want)"
+    (($(date +%s%3N) < end)) || break
+  done
+  kelta_log "$what: ($x, $y) stayed ($got) for $ms ms"
+}
+
 # Fails unless Pillow, the independent reader of icon files, is there.
 kelta_require_pillow() {
   /usr/bin/python3 -c 'import PIL' 2>/dev/null ||
@@ -155,14 +243,23 @@ kelta_require_pillow() {
 }
 
 # Takes the intro on to the editor: the pointer off the canvas (it is drawn over the picture),
-# a pause if asked, Space (no command of the editor, should the intro be over already), then a
-# wait for the blank icon's white cell (1, 2). Arguments: description, pause in seconds.
+# then Space (no command of the editor, should the intro be over already) until the blank
+# icon's white cell (1, 2) shows: a Space that came before the program read its keys is
+# pressed again. Argument: description.
 kelta_leave_intro() {
-  local what=${1:-editor ready} pause=${2:-}
+  local what=${1:-editor ready} deadline file got
   kelta_move 620 470
-  [[ -z $pause ]] || sleep "$pause"
-  kelta_key space
-  kelta_wait_pixel 40 30 "255 255 255" "$what" 15
+  deadline=$((SECONDS + 15))
+  while :; do
+    kelta_key space
+    file=$(kelta_screenshot wait.png)
+    got=$(kelta_pixel "$file" 40 30)
+    [[ $got == "255 255 255" ]] && break
+    ((SECONDS < deadline)) || kelta_fail "$what: pixel (40, 30) is ($got), expected (255 255 255)"
+    kill -0 "$KELTA_PID" 2>/dev/null || kelta_fail "$what: the program ended"
+    sleep 0.2
+  done
+  kelta_log "$what: (40, 30) is ($got)"
 }
 
 # Kelta started in a folder of its own on a fresh 640 x 480 screen, its window checked to be at
@@ -175,7 +272,7 @@ kelta_start_editor_in() {
   kelta_start env -C "$dir" "$kelta"
   kelta_wait_window Kelta 10
   kelta_expect_scale_one
-  kelta_leave_intro "editor ready" 0.5
+  kelta_leave_intro "editor ready"
 }
 
 # Save Icon: S, F to open the selector's name field, the name typed key by key, Return; then
@@ -186,10 +283,11 @@ kelta_save_as() {
   kelta_key s
   kelta_wait_pixel 102 62 "170 170 170" "file selector open" 5
   kelta_key f
-  sleep 0.3
+  # The name field's magenta text cursor.
+  kelta_wait_pixel 162 80 "170 0 170" "name field open" 5
   for ((i = 0; i < ${#name}; i++)); do
     kelta_key "${name:i:1}" 0.08
-    sleep 0.05
+    sleep 0.05 # a typist's gap between keys, not a wait for the program
   done
   kelta_key Return
   file=$dir/${name^^}.ICO
@@ -209,21 +307,24 @@ kelta_key() {
   xdotool keyup "$key"
 }
 
-# Moves the pointer to window coordinates.
+# Moves the pointer to window coordinates. xdotool ends with a round trip to the server, so
+# the pointer is there when it returns, and the motion comes before any later press in the
+# program's events.
 kelta_move() {
   xdotool mousemove --window "$KELTA_WID" "$1" "$2"
-  sleep 0.05
 }
 
-# A click at window coordinates with a held button (1 left, 2 middle, 3 right), then a pause
-# so that the next click does not count as a double click.
+# A click at window coordinates as a person makes one: the button held a tenth of a second
+# (long enough for every polling loop to see it), then a short gap before whatever comes
+# next. Kelta has no double clicks; a test that needs what the click did waits for it on the
+# screen. Arguments: x, y, button (1 left, 2 middle, 3 right).
 kelta_click() {
   local x=$1 y=$2 button=${3:-1}
   kelta_move "$x" "$y"
   xdotool mousedown "$button"
   sleep 0.1
   xdotool mouseup "$button"
-  sleep 0.6
+  sleep 0.2
 }
 
 # What a window manager sends when the user clicks the window's close button: the

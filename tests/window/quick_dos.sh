@@ -12,7 +12,7 @@ mkdir -p "$KELTA_TMP/empty"
 kelta_start env PATH="$KELTA_TMP/empty" COMSPEC=/bin/sh "$kelta"
 kelta_wait_window Kelta 10
 kelta_expect_scale_one
-kelta_leave_intro "editor ready" 0.5
+kelta_leave_intro "editor ready"
 
 kelta_key q
 # The box's red frame, then its white face, over the canvas (the cells under the face are

@@ -20,7 +20,7 @@ chmod +x "$KELTA_TMP/bin/x-terminal-emulator"
 # Paints cell (5, 5), runs Quick DOS, and waits until the terminal window's program runs.
 paint_and_leave() {
   kelta_wait_window Kelta 10
-  kelta_leave_intro "editor ready ($1)" 0.5
+  kelta_leave_intro "editor ready ($1)"
   kelta_click 93 78
   kelta_move 620 470
   kelta_key q

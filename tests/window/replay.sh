@@ -17,7 +17,7 @@ kelta_start_xvfb 640x480x24
 kelta_start env -C "$work" "$kelta" --record "$run"
 kelta_wait_window Kelta 10
 kelta_expect_scale_one
-kelta_leave_intro "editor ready" 0.5
+kelta_leave_intro "editor ready"
 
 kelta_key F5
 kelta_click 65 50 # cell (3, 3)
