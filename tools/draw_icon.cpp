@@ -3,10 +3,9 @@
 // click for a pixel) and Save Icon, and the file Save wrote is copied out once the picture is
 // cell for cell the 32 x 32 table of assets/icon. The picture: a pencil over a gridded sheet
 // with a painted heart, on one background that a single fill in the Screen ink makes, so that
-// the desktop shows through round it. The program's own file
-// (for the intro's pictures) is the built kelta. With a fourth argument the run is recorded
-// there too, for the README's timelapse of it (and quits at the end, so the recording is
-// whole).
+// the desktop shows through round it. The program's own file (for the intro's pictures) is the
+// built kelta. With a fourth argument the run is recorded there too, for the README's
+// timelapse of it (and quits at the end, so the recording is whole).
 // Usage: kelta_draw_icon KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]
 #include <algorithm>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Kelta's icon as an editable pixel table (assets/icon/kelta-N.txt): '#' comments, "size N",
 // "color CHAR INDEX" lines (a display colour 0..15 for each character, or "screen" for the
 // Screen ink, transparent where the icon is shown; a '#' after it starts a comment), then
-// "pixels" and N rows of N characters. Read by the icon generator and
-// by the program that draws the 32 x 32 size in Kelta.
+// "pixels" and N rows of N characters. Read by the icon generator and by the program that
+// draws the 32 x 32 size in Kelta.
 #pragma once
 
 #include <cstdint>
