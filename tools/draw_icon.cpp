@@ -2,10 +2,10 @@
 // intro, the picture is made with the editor's own keys and tools (fill, rectangle, line, a
 // click for a pixel) and Save Icon, and the file Save wrote is copied out once the picture is
 // cell for cell the 32 x 32 table of assets/icon. The picture: a pencil over a gridded sheet
-// with a painted heart, on one background that a single fill makes. The program's own file
-// (for the intro's pictures) is the built kelta. With a fourth argument the run is recorded
-// there too, for the README's timelapse of it (and quits at the end, so the recording is
-// whole).
+// with a painted heart, on one background that a single fill in the Screen ink makes, so that
+// the desktop shows through round it. The program's own file (for the intro's pictures) is the
+// built kelta. With a fourth argument the run is recorded there too, for the README's
+// timelapse of it (and quits at the end, so the recording is whole).
 // Usage: kelta_draw_icon KELTA_EXECUTABLE TABLE OUTPUT.ICO [RUN.kelta-rec]
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +47,10 @@ int CellY(int row) {
   return 14 * row + 8;
 }
 
+// F1..F10 for the colours 0..9, 1..6 for 10..15, 7 and 8 for the inks.
 uint8_t ColorKey(int color) {
+  if (color == kelta::kScreenInk) return static_cast<uint8_t>(scan::Digit1 + 6);
+  if (color == kelta::kInverseInk) return static_cast<uint8_t>(scan::Digit1 + 7);
   return color < 10 ? static_cast<uint8_t>(scan::F1 + color)
                     : static_cast<uint8_t>(scan::Digit1 + color - 10);
 }
@@ -56,7 +59,7 @@ class Drawing {
  public:
   explicit Drawing(ScriptBackend& script) : script_(script) {}
 
-  // A colour key: pen and background colour both.
+  // A colour (or ink) key: pen and background colour both.
   void Colors(int color) { Key(ColorKey(color)); }
   // Alt with a colour key: the background colour only.
   void Background(int color) {

@@ -1,7 +1,8 @@
 // Kelta's icon as an editable pixel table (assets/icon/kelta-N.txt): '#' comments, "size N",
-// "color CHAR INDEX" lines (a display colour 0..15 for each character; a '#' after the index
-// starts a comment), then "pixels" and N rows of N characters. Read by the icon generator and
-// by the program that draws the 32 x 32 size in Kelta.
+// "color CHAR INDEX" lines (a display colour 0..15 for each character, or "screen" for the
+// Screen ink, transparent where the icon is shown; a '#' after it starts a comment), then
+// "pixels" and N rows of N characters. Read by the icon generator and by the program that
+// draws the 32 x 32 size in Kelta.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "icon/icon_grid.h"
+
 namespace kelta_tools {
 
 struct IconTable {
   int side = 0;
-  std::vector<uint8_t> colors; // row by row, side x side colour indexes 0..15
+  std::vector<uint8_t> colors; // row by row, side x side colour indexes 0..15 or kScreenInk
   uint8_t At(int x, int y) const { return colors[static_cast<size_t>(y * side + x)]; }
 };
 
@@ -44,11 +47,18 @@ inline bool ReadIconTable(const std::string& path, IconTable& table) {
       words >> table.side;
       if (table.side < 1 || table.side > 256) return TableFail(path, number, "a size of 1..256");
     } else if (word == "color") {
-      std::string ch;
+      std::string ch, value;
+      words >> ch >> value;
       int color = -1;
-      words >> ch >> color;
-      if (ch.size() != 1 || color < 0 || color > 15)
-        return TableFail(path, number, "a colour line is one character and an index 0..15");
+      if (value == "screen") {
+        color = kelta::kScreenInk;
+      } else if (!value.empty() && value.size() <= 2 &&
+                 value.find_first_not_of("0123456789") == std::string::npos) {
+        color = std::stoi(value);
+      }
+      if (ch.size() != 1 || color < 0 || (color > 15 && color != kelta::kScreenInk))
+        return TableFail(path, number,
+                         "a colour line is one character and an index 0..15 or \"screen\"");
       legend[ch[0]] = color;
     } else {
       return TableFail(path, number, "unknown line");

@@ -5,7 +5,9 @@
 //   icongen png TABLE OUT.PNG                one table as a paletted PNG in the display colours
 //   icongen window OUT.CPP ICON.ICO TABLE... the window's icon pictures (16 to 64), as C++
 //   icongen sheet OUT.PNG ICON.ICO TABLE...  a contact sheet of every size from 16 to 256, at
-//                                            1 : 1 on a light and on a dark ground
+//                                            1 : 1 on a checkerboard and on white, dark grey
+//                                            and black grounds, which show through the Screen
+//                                            ink round the picture
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,9 +34,9 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
   return static_cast<bool>(out);
 }
 
+// As kelta export writes a picture: the Screen ink fully transparent.
 bool WritePng(const std::string& path, const IconTable& picture) {
-  const auto png =
-      kelta::EncodeIndexedPng(picture.side, picture.side, picture.colors, kelta::DisplayColors());
+  const auto png = kelta::EncodeInkPicturePng(picture.side, picture.side, picture.colors);
   if (png.empty()) {
     std::fprintf(stderr, "icongen: no PNG could be made for %s\n", path.c_str());
     return false;
@@ -83,7 +85,11 @@ bool ReadAll(int argc, char** argv, int max_side, std::vector<IconTable>& pictur
   return true;
 }
 
-// Opaque ARGB; the ground round the picture is opaque too until the icon has screen pixels.
+// ARGB: the colours opaque, the inks fully transparent (0), as in the PNGs.
+uint32_t WindowPixel(uint8_t value) {
+  return kelta::IsInk(value) ? 0 : 0xFF000000u | kelta::DisplayColors()[value];
+}
+
 bool WriteWindowSource(const std::string& path, const std::vector<IconTable>& pictures) {
   std::string out =
       "// The window's icon in each size it is drawn for: written by tools/icongen.cpp from\n"
@@ -93,8 +99,7 @@ bool WriteWindowSource(const std::string& path, const std::vector<IconTable>& pi
   for (const IconTable& picture : pictures) {
     out += "const uint32_t kIcon" + std::to_string(picture.side) + "[] = {";
     for (size_t i = 0; i < picture.colors.size(); ++i) {
-      std::snprintf(number, sizeof number, "0x%08X,",
-                    0xFF000000u | kelta::DisplayColors()[picture.colors[i]]);
+      std::snprintf(number, sizeof number, "0x%08X,", WindowPixel(picture.colors[i]));
       out += (i % 6 == 0 ? "\n    " : " ") + std::string(number);
     }
     out += "\n};\n";
@@ -109,9 +114,18 @@ bool WriteWindowSource(const std::string& path, const std::vector<IconTable>& pi
   return WriteFile(path, std::vector<uint8_t>(out.begin(), out.end()));
 }
 
+// A ground's colour at a pixel of the sheet: one colour, or a checkerboard of two.
+struct Ground {
+  uint8_t color;
+  uint8_t other;
+  uint8_t At(int x, int y) const { return (x / 4 + y / 4) % 2 == 0 ? color : other; }
+};
+
 bool WriteSheet(const std::string& path, const std::vector<IconTable>& pictures) {
   constexpr int kGap = 16;
-  constexpr uint8_t kGrounds[] = {15, 8}; // white, dark grey
+  // A checkerboard of light grey and white, as image viewers show transparency, then a light
+  // and two dark panels.
+  constexpr Ground kGrounds[] = {{7, 15}, {15, 15}, {8, 8}, {0, 0}};
   const int row_height = pictures.back().side + 2 * kGap;
   IconTable sheet;
   sheet.side = kGap;
@@ -120,14 +134,27 @@ bool WriteSheet(const std::string& path, const std::vector<IconTable>& pictures)
   const int height = row_height * static_cast<int>(std::size(kGrounds));
   sheet.colors.resize(static_cast<size_t>(sheet.side * height));
   for (size_t row = 0; row < std::size(kGrounds); ++row) {
+    const Ground& ground = kGrounds[row];
     const int top = row_height * static_cast<int>(row);
-    std::fill_n(sheet.colors.begin() + top * sheet.side, row_height * sheet.side, kGrounds[row]);
+    for (int y = top; y < top + row_height; ++y) {
+      for (int x = 0; x < sheet.side; ++x)
+        sheet.colors[static_cast<size_t>(y * sheet.side + x)] = ground.At(x, y);
+    }
     int left = kGap;
     for (const IconTable& picture : pictures) {
       const int y0 = top + row_height - kGap - picture.side; // on one base line
       for (int y = 0; y < picture.side; ++y) {
-        for (int x = 0; x < picture.side; ++x)
-          sheet.colors[static_cast<size_t>((y0 + y) * sheet.side + left + x)] = picture.At(x, y);
+        for (int x = 0; x < picture.side; ++x) {
+          uint8_t& pixel = sheet.colors[static_cast<size_t>((y0 + y) * sheet.side + left + x)];
+          const uint8_t value = picture.At(x, y);
+          // The screen shows through Screen; Inverse inverts it (15 - colour is the inverse
+          // of each of the 16 display colours).
+          if (value == kelta::kInverseInk) {
+            pixel = static_cast<uint8_t>(15 - pixel);
+          } else if (value != kelta::kScreenInk) {
+            pixel = value;
+          }
+        }
       }
       left += picture.side + kGap;
     }

@@ -126,13 +126,25 @@ std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale) {
       indexes[static_cast<size_t>(y) * static_cast<size_t>(side) + static_cast<size_t>(x)] =
           PixelAt(pixels, x / scale, y / scale);
   }
-  if (!HasInks(pixels)) return EncodeIndexedPng(side, side, indexes, DisplayColors());
+  return EncodeInkPicturePng(side, side, indexes);
+}
+
+std::vector<uint8_t> EncodeInkPicturePng(int width, int height, std::span<const uint8_t> values) {
+  bool inks = false;
+  for (const uint8_t value : values) {
+    if (IsInk(value)) {
+      inks = true;
+    } else if (value > 15) {
+      return {};
+    }
+  }
+  if (!inks) return EncodeIndexedPng(width, height, values, DisplayColors());
   // The inks after the 16 colours, both fully transparent: no PNG reader has an inverse.
   const std::array<uint32_t, 18> colors = InkPngPalette();
   std::array<uint8_t, 18> alpha;
   alpha.fill(255);
   alpha[kScreenInk] = alpha[kInverseInk] = 0;
-  return EncodePalettePng({side, side, indexes, colors, alpha});
+  return EncodePalettePng({width, height, values, colors, alpha});
 }
 
 std::array<uint32_t, 18> InkPngPalette() {

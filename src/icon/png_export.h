@@ -18,6 +18,10 @@ constexpr int kMaxPngScale = 32; // 1024 x 1024
 // Empty when scale is out of 1..kMaxPngScale or libpng fails.
 std::vector<uint8_t> EncodeIconPng(const IconPixels& pixels, int scale);
 
+// A picture of any size in the same form: values 0..15 and the inks, row by row, width x
+// height of them; empty when the sizes disagree, a value is neither, or libpng fails.
+std::vector<uint8_t> EncodeInkPicturePng(int width, int height, std::span<const uint8_t> values);
+
 // The palette of a PNG with inks: the 16 display colours, then Screen and Inverse. Import
 // knows a picture of this palette and takes its transparent white back as Inverse.
 std::array<uint32_t, 18> InkPngPalette();

@@ -26,7 +26,8 @@ got=$("$kelta" --version 2>&1) || kelta_fail "kelta --version failed: $got"
 kelta_log "kelta --version: $got"
 
 # export of the installed icon: a paletted 64 x 64 PNG, the same picture as the installed one,
-# and Kelta's icon in the display's colours at a few cells (column, row from 1).
+# and Kelta's icon in the display's colours at a few cells (column, row from 1), transparent
+# round it.
 "$kelta" export "$root/usr/share/kelta/kelta.ico" "$KELTA_TMP/icon.png" --scale 2 \
   2>"$KELTA_TMP/export.err" || kelta_fail "kelta export failed: $(cat "$KELTA_TMP/export.err")"
 /usr/bin/python3 - "$KELTA_TMP/icon.png" "$root/usr/share/icons/hicolor/64x64/apps/kelta.png" <<'PY' ||
@@ -36,21 +37,24 @@ exported, installed = Image.open(sys.argv[1]), Image.open(sys.argv[2])
 problems = []
 if exported.mode != "P" or exported.size != (64, 64):
     problems.append(f"export wrote a {exported.mode} image of {exported.size}, not P of (64, 64)")
-rgb = exported.convert("RGB")
-if list(rgb.getdata()) != list(installed.convert("RGB").getdata()):
+rgba = exported.convert("RGBA")
+if list(rgba.getdata()) != list(installed.convert("RGBA").getdata()):
     problems.append("the exported picture differs from the installed 64 x 64 icon")
-cells = {(1, 1): (0, 0, 0xAA), (2, 8): (0, 0, 0), (3, 8): (0xFF, 0xFF, 0xFF),
-         (6, 11): (0xAA, 0xAA, 0xAA), (8, 12): (0xFF, 0x55, 0x55), (25, 8): (0xFF, 0xFF, 0x55),
-         (30, 3): (0xFF, 0x55, 0xFF), (32, 32): (0, 0, 0xAA)}
+cells = {(2, 8): (0, 0, 0), (3, 8): (0xFF, 0xFF, 0xFF), (6, 11): (0xAA, 0xAA, 0xAA),
+         (8, 12): (0xFF, 0x55, 0x55), (25, 8): (0xFF, 0xFF, 0x55), (30, 3): (0xFF, 0x55, 0xFF)}
 for (column, row), want in cells.items():
-    got = rgb.getpixel((2 * column - 1, 2 * row - 1))
-    if got != want:
+    got = rgba.getpixel((2 * column - 1, 2 * row - 1))
+    if got != want + (255,):
         problems.append(f"cell ({column}, {row}) is {got}, expected {want}")
+for column, row in (1, 1), (32, 32), (32, 1), (1, 32):
+    got = rgba.getpixel((2 * column - 1, 2 * row - 1))
+    if got[3] != 0:
+        problems.append(f"cell ({column}, {row}) is {got}, expected transparent")
 print("\n".join(problems))
 sys.exit(1 if problems else 0)
 PY
   kelta_fail "kelta export of usr/share/kelta/kelta.ico"
-kelta_log "kelta export --scale 2: the installed icon's picture in the display's colours"
+kelta_log "kelta export --scale 2: the installed icon's picture in the display's colours, transparent round it"
 
 # The intro's two pictures: each found in its band of the screen as its source draws it,
 # every character of the source one colour on the screen and different characters different
