@@ -113,7 +113,7 @@ After About() {
 After RectangleCommand() {
   RunRectangleTool();
   RestoreDrawMode();
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   ShowMouse();
   return After::GoOn;
 }
@@ -123,7 +123,7 @@ After RectangleCommand() {
 After DrawLineCommand() {
   RunLineTool();
   RestoreDrawMode();
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
   }
@@ -132,21 +132,21 @@ After DrawLineCommand() {
 
 After CircleCommand() {
   RunCircleTool();
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   return After::GoOn;
 }
 
 After TextCommand() {
-  ShowHelp(HelpMode::Text);
+  ShowHelp(TextToolHelp());
   RunTextTool();
   SetMousePos(text_tool.ReturnPoint.x, text_tool.ReturnPoint.y);
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   return After::GoOn;
 }
 
 After MoveOrCopy(MoveCopyMode mode) {
   RunMoveCopyTool(mode);
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   ResetMouse();
   return After::GoOn;
 }
@@ -482,6 +482,7 @@ void ResetProgramState() {
   save_prompt.reset();
   undo_history.reset();
   desktop_commands.reset();
+  ResetHelpPanel();
 }
 
 } // namespace kelta

@@ -15,6 +15,26 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page for the editor. The leading spaces and the odd x positions line
+// the " - " separators up under each other in the proportional font.
+// clang-format off
+constexpr HelpLine kEditorHelp[] = {
+    {104, 482, 11, "F1..F10,1..6 - Set color"},
+    {114, 477, 11, "   Alt+Color - Set bk color"},
+    {124, 474, 11, "      Arrows - Move cursor"},
+    {134, 477, 11, "       Shift - Put pixel"},
+    {144, 474, 11, "           F - Fill"},
+    {154, 474, 11, "     N,Q,D,R \\"},
+    {164, 474, 11, "     C,T,M,I - Use button"},
+    {174, 474, 11, "       L,S,A /"},
+    {184, 474, 11, "         Esc - Quit Kelta"},
+    {197, 482, 15, "Mouse buttons:"},
+    {207, 482, 11, "Left-Put pixel,Set color"},
+    {217, 482, 11, "Right-Fill,Set bk color"},
+    {227, 482, 11, "Any(on buttons)-Use button"},
+};
+// clang-format on
+
 // Right side, above, below and left of the canvas, in the order they are hatched, out to the
 // frame's inner edge.
 constexpr Rect kHatched[] = {
@@ -84,6 +104,10 @@ void DrawBoxOutlines() {
 
 } // namespace
 
+HelpPage EditorHelp() {
+  return {kEditorHelp};
+}
+
 std::span<const ScreenButton> ScreenButtons() {
   return kScreenButtons;
 }
@@ -124,7 +148,7 @@ void DrawMainScreen() {
   Bar(496, 245, 614, 256);
   SetColor(14);
   OutTextXY(518, 244, "Color palette");
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   DrawPenColorBox();
   DrawButtonLabels();
   DrawBoxOutlines();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 
+#include "ui/help_panel.h"
 #include "ui/widgets.h"
 
 namespace kelta {
@@ -27,5 +28,8 @@ const ScreenButton* ButtonOf(uint16_t code);
 
 // The whole screen, the editor's help and the canvas included; keeps the cursor and the colours.
 void DrawMainScreen();
+
+// The help panel's page for the editor, shown with the main screen and after each tool.
+HelpPage EditorHelp();
 
 } // namespace kelta

@@ -21,6 +21,23 @@ FileSelectorState selector = {};
 
 namespace {
 
+// The help panel's page: Load's wording, then Save's.
+constexpr HelpLine kSelectorHelp[] = {
+    {104, 482, 11, "   Arrows - Choose F./D."},
+    {114, 482, 11, "PgUp/PgDn - Scroll 1 page"},
+    {124, 482, 11, " Home/End - Go to 1st/Last"},
+    {134, 482, 11, "      Tab - Choose window"},
+    {144, 482, 11, "      F,D - Set filter,dir"},
+    {154, 483, 11, "    Enter - OK"},
+    {164, 482, 11, "      Esc - Cancel"},
+    {177, 482, 15, "Any mouse button:"},
+    {187, 482, 11, "On buttons-Use button"},
+    {197, 482, 11, "On directory-Set direc."},
+    {207, 482, 11, "On filename-Set filename"},
+    {217, 482, 11, "On arrows-Scroll Up/Down"},
+    {227, 482, 11, "On selected file-Load it", "On selected file-Save it"},
+};
+
 struct Pass {
   uint8_t key = 0;
   uint16_t buttons = 0;
@@ -507,7 +524,8 @@ void Start() {
   s.Pattern = directory.FileFilter;
 
   HideMouse();
-  ShowHelp(SelectorLoads() ? HelpMode::Load : HelpMode::Save);
+  s.CoveredHelp = ShownHelp();
+  ShowHelp(FileSelectorHelp(s.Mode));
   DrawSelectorFrame();
   SetColor(0);
   SetTextStyle(DefaultFont, HorizDir, 1);
@@ -531,12 +549,16 @@ void End() {
   if (s.ChosenName.find('.') == std::string::npos && s.ChosenName.size() <= 8) {
     s.ChosenName += ".ICO";
   }
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(s.CoveredHelp);
   // The click that accepted is still held; the main loop would paint with it.
   WaitMouseRelease();
 }
 
 } // namespace
+
+HelpPage FileSelectorHelp(SelectorModeKind mode) {
+  return {kSelectorHelp, mode == SelectorModeKind::Save};
+}
 
 void Rescan() {
   SelectorDialog& d = dialog;

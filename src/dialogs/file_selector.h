@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/help_panel.h"
+
 namespace kelta {
 
 enum class SelectorModeKind : uint8_t { Load, Save };
@@ -29,6 +31,7 @@ struct FileSelectorState {
   int NavY = 0;
   uint8_t PrevKey = 0;
   bool PrevClick = false;
+  HelpPage CoveredHelp; // the panel's page under the dialog's, put back at the end
   void reset() { *this = {}; }
 };
 extern FileSelectorState selector;
@@ -38,6 +41,9 @@ extern FileSelectorState selector;
 // and FileFilter the pattern last in force. Cancelled: CurrentDir and FileFilter as they
 // were. Returns with the mouse buttons released and the pointer hidden.
 void FileSelector();
+
+// The help panel's page while the dialog loads or saves.
+HelpPage FileSelectorHelp(SelectorModeKind mode);
 
 // The lists read again from the disk with NameField as the pattern, and shown from the top.
 void Rescan();

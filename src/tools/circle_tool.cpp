@@ -18,6 +18,21 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page while the tool runs.
+constexpr HelpLine kCircleHelp[] = {
+    {104, 481, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "    Shift - Set center"},
+    {124, 482, 11, "      Esc - Cancel"},
+    {134, 482, 10, "When you set circle:"},
+    {144, 482, 11, "    Enter - Outline"},
+    {154, 482, 11, "    Space - Filled"},
+    {167, 482, 15, "Mouse buttons:"},
+    {177, 482, 11, "Any-Set center"},
+    {187, 482, 10, "When you set center:"},
+    {197, 482, 11, "Left- Set radius (Outline)"},
+    {207, 482, 11, "Right-Set radius (Filled)"},
+};
+
 constexpr int kRadiusStartX = 3; // the pointer is parked at (3, 0) for the radius
 constexpr int kArrowStep = 10;   // pixels of radius per pass with an arrow held
 constexpr int kRadiusMaxX = 638;
@@ -78,6 +93,10 @@ uint8_t FollowRadius(int cx, int cy, int& r, int& old_r) {
 
 } // namespace
 
+HelpPage CircleToolHelp() {
+  return {kCircleHelp};
+}
+
 void RasterCircle(ShapeKind kind, int column, int row, int radius) {
   const uint8_t pen = colors.PenColor;
   const uint8_t back = colors.BackColor;
@@ -121,7 +140,7 @@ void RunCircleTool() {
   MouseStateData& m = input.MouseState;
   // The pointer of the main-loop pass that gave the command; it goes back there at the end.
   const ScreenPoint saved = PointerPoint();
-  ShowHelp(HelpMode::Circle);
+  ShowHelp(CircleToolHelp());
   uint16_t cx = 0, cy = 0;
   if (!PickCentre(cx, cy)) return;
 

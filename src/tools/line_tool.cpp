@@ -16,6 +16,17 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page while the tool runs.
+constexpr HelpLine kLineHelp[] = {
+    {104, 482, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "1st Shift - Begin of line"},
+    {124, 483, 11, "2nd Shift - End of line"},
+    {134, 482, 11, "      Esc - Cancel"},
+    {147, 482, 15, "Mouse buttons:"},
+    {157, 482, 11, "Left-Set corners of line"},
+    {167, 482, 11, "Right-Cancel"},
+};
+
 constexpr int kSteps = 45; // 46 samples: consecutive cells always touch on 32 cells
 
 void DrawLineBand(ScreenPoint end) {
@@ -63,6 +74,10 @@ void PaintLine(ScreenPoint end) {
 
 } // namespace
 
+HelpPage LineToolHelp() {
+  return {kLineHelp};
+}
+
 std::vector<CellPos> LineCells(CellPos a, CellPos b) {
   std::vector<CellPos> cells;
   const int dx = std::abs(a.column - b.column);
@@ -94,7 +109,7 @@ std::vector<CellPos> LineCells(CellPos a, CellPos b) {
 void RunLineTool() {
   MouseStateData& m = input.MouseState;
   HideMouse();
-  ShowHelp(HelpMode::Line);
+  ShowHelp(LineToolHelp());
   ShowMouse();
   PickPoint(m.x, m.y);
   if (m.buttons > 1) {

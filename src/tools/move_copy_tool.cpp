@@ -18,6 +18,22 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page: Move's wording, then Copy's.
+constexpr HelpLine kMoveCopyHelp[] = {
+    {104, 482, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "1st Shift - 1st corner"},
+    {124, 483, 11, "2nd Shift - 2nd corner"},
+    {134, 482, 11, "    Enter - Bar move", "    Enter - Bar copy"},
+    {144, 482, 11, "    Space - Image move", "    Space - Image copy"},
+    {154, 482, 11, "      Esc - Cancel"},
+    {167, 482, 15, "Mouse buttons:"},
+    {177, 482, 10, "Image set:"},
+    {187, 482, 11, "Any-Set corner of image"},
+    {197, 482, 10, "When you set image:"},
+    {207, 482, 11, "Left-Bar move", "Left-Bar copy"},
+    {217, 482, 11, "Right-Image move", "Right-Image copy"},
+};
+
 constexpr uint8_t kTransparent = 0xFF; // no colour nor ink: an image's cell of the blank
 
 enum class LayDown : uint8_t { Bar, Image };
@@ -159,9 +175,13 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
 
 } // namespace
 
+HelpPage MoveCopyToolHelp(MoveCopyMode mode) {
+  return {kMoveCopyHelp, mode == MoveCopyMode::Copy};
+}
+
 void RunMoveCopyTool(MoveCopyMode mode) {
   HideMouse();
-  ShowHelp(mode == MoveCopyMode::Move ? HelpMode::Move : HelpMode::Copy);
+  ShowHelp(MoveCopyToolHelp(mode));
   PickTwoCorners();
   if (!picking.PickCancelled) {
     const Block block = SortedSelection();

@@ -19,6 +19,20 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page while the tool runs.
+constexpr HelpLine kRectangleHelp[] = {
+    {104, 481, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "    Shift - Set corners"},
+    {124, 482, 11, "      Esc - Cancel"},
+    {134, 482, 10, "When you set rectangle:"},
+    {144, 482, 11, "    Enter - Outline"},
+    {154, 482, 11, "    Space - Filled"},
+    {167, 482, 15, "Mouse buttons:"},
+    {177, 482, 11, "Any-Set 1st corner"},
+    {187, 482, 11, "Left-2nd corner (Outline)"},
+    {197, 482, 11, "Right-2nd corner (Filled)"},
+};
+
 constexpr uint32_t kEscPauseMs = 200;
 
 void DrawSelection() {
@@ -69,8 +83,12 @@ void PaintRectangle(ShapeKind kind) {
 
 } // namespace
 
+HelpPage RectangleToolHelp() {
+  return {kRectangleHelp};
+}
+
 void RunRectangleTool() {
-  ShowHelp(HelpMode::Rectangle);
+  ShowHelp(RectangleToolHelp());
   picking.EndButtons = 0;
   PickTwoCorners();
   std::optional<ShapeKind> kind;

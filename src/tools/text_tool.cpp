@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "tools/text_glyphs.h"
+#include "ui/help_panel.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
 
@@ -20,6 +21,15 @@ namespace kelta {
 TextTool text_tool = {};
 
 namespace {
+
+// The help panel's page while the tool runs.
+constexpr HelpLine kTextHelp[] = {
+    {104, 481, 11, "     Arrows - Move cursor"}, {114, 485, 11, "  1st Shift - Write mode"},
+    {124, 485, 11, "Shift+Enter - Ok"},          {134, 482, 11, "      Enter - Next line"},
+    {144, 482, 11, "        Esc - Cancel"},      {157, 482, 15, "Mouse buttons:"},
+    {167, 482, 11, "1st Any-Set write mode"},    {177, 482, 11, "2nd Left-Ok"},
+    {187, 482, 11, "2nd Right-Cancel"},
+};
 
 constexpr uint32_t kPauseMs = 200;
 constexpr int kAdvanceX = 56;  // 4 cells: 3 of the glyph and a gap
@@ -215,6 +225,10 @@ void TypeText(Typing& typing) {
 }
 
 } // namespace
+
+HelpPage TextToolHelp() {
+  return {kTextHelp};
+}
 
 void RunTextTool() {
   MouseStateData& m = input.MouseState;

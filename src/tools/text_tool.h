@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "tools/point_picking.h"
+#include "ui/help_panel.h"
 
 namespace kelta {
 
@@ -18,5 +19,7 @@ struct TextTool {
 extern TextTool text_tool;
 
 void RunTextTool();
+// The help panel's page while the tool runs.
+HelpPage TextToolHelp();
 
 } // namespace kelta

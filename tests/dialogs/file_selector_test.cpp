@@ -387,7 +387,7 @@ TEST_F(SelectorScenario, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
   script_.At(1.0).Check([] {
     std::vector<uint8_t> shown = Region(482, 94, 633, 238);
     selector.Mode = SelectorModeKind::Load;
-    ShowHelp(HelpMode::Load);
+    ShowHelp(FileSelectorHelp(SelectorModeKind::Load));
     EXPECT_EQ(shown, Region(482, 94, 633, 238));
   });
   script_.At(1.1);
