@@ -140,7 +140,6 @@ void RunCircleTool() {
   MouseStateData& m = input.MouseState;
   // The pointer of the main-loop pass that gave the command; it goes back there at the end.
   const ScreenPoint saved = PointerPoint();
-  ShowHelp(CircleToolHelp());
   uint16_t cx = 0, cy = 0;
   if (!PickCentre(cx, cy)) return;
 

@@ -108,9 +108,6 @@ std::vector<CellPos> LineCells(CellPos a, CellPos b) {
 
 void RunLineTool() {
   MouseStateData& m = input.MouseState;
-  HideMouse();
-  ShowHelp(LineToolHelp());
-  ShowMouse();
   PickPoint(m.x, m.y);
   if (m.buttons > 1) {
     WaitMouseRelease();

@@ -181,7 +181,6 @@ HelpPage MoveCopyToolHelp(MoveCopyMode mode) {
 
 void RunMoveCopyTool(MoveCopyMode mode) {
   HideMouse();
-  ShowHelp(MoveCopyToolHelp(mode));
   PickTwoCorners();
   if (!picking.PickCancelled) {
     const Block block = SortedSelection();

@@ -88,7 +88,6 @@ HelpPage RectangleToolHelp() {
 }
 
 void RunRectangleTool() {
-  ShowHelp(RectangleToolHelp());
   picking.EndButtons = 0;
   PickTwoCorners();
   std::optional<ShapeKind> kind;
