@@ -131,10 +131,10 @@ void Paste() {
 
 } // namespace
 
-void DesktopKeys() {
+void DesktopKeys(uint8_t key) {
+  if (key != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
   const uint16_t code = input.ScanCode;
-  if (code != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
-  if (desktop_commands.HeldKey != 0) {
+  if (desktop_commands.HeldKey != 0 && code == desktop_commands.HeldKey) {
     input.ScanCode = kNoCommand;
     return;
   }

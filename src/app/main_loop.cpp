@@ -159,10 +159,11 @@ void ShowRestoredCells(std::span<const CellChange> changes) {
 }
 
 // Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. The key is then no
-// command of this pass.
-void UndoKeys() {
+// command of this pass. Whether the key that acted is still held is read from the pass's key
+// byte: a screen button clicked meanwhile changes the command, not the key.
+void UndoKeys(uint8_t key) {
+  if (key != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
   const uint16_t code = input.ScanCode;
-  if (code != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
   const uint8_t flags = canvas.ShiftFlags;
   if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return;
   if (main_loop.HeldUndoKey == 0) {
@@ -200,7 +201,8 @@ After Pass() {
     StampKeyPace();
   }
 
-  input.ScanCode = ReadRawKey();
+  const uint8_t key = ReadRawKey();
+  input.ScanCode = key;
   // A request to close that a tool or dialog took as its own Esc quits once back here.
   if (CloseRequested()) input.ScanCode = scan::Esc;
   if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
@@ -215,8 +217,8 @@ After Pass() {
   }
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
-  UndoKeys();
-  DesktopKeys();
+  UndoKeys(key);
+  DesktopKeys(key);
   if (OpenDroppedFile()) input.ScanCode = kNoCommand;
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
