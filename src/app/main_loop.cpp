@@ -302,7 +302,6 @@ void ResetProgramState() {
   icon.reset();
   intro.reset();
   scroll_buffer.reset();
-  picking.reset();
   text_tool.reset();
   spare.reset();
   offered_file.reset();

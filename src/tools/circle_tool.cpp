@@ -44,8 +44,9 @@ bool IsEndKey(uint8_t key) {
 // Answers false when Esc cancelled; the centre is (cx, cy).
 bool PickCentre(uint16_t& cx, uint16_t& cy) {
   const uint16_t& mask = input.MouseState.buttons;
+  bool picked = false;
   do {
-    PickPoint(cx, cy);
+    picked = PickPoint(cx, cy);
     // A right or middle press off the canvas does not set a centre.
   } while (mask != 0 && !OnToolCanvas(cx, cy));
   if (mask == 0) {
@@ -53,7 +54,7 @@ bool PickCentre(uint16_t& cx, uint16_t& cy) {
     cx = static_cast<uint16_t>(p.x);
     cy = static_cast<uint16_t>(p.y);
   }
-  return !picking.PickCancelled;
+  return picked;
 }
 
 // One pass of the radius phase: reads the key and moves the pointer for arrows.

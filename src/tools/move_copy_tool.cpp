@@ -50,9 +50,9 @@ void DrawFrame(const Block& block, ScreenPoint p) {
 }
 
 // Sorts the corners so that the pointer, the moving corner, is the bottom-right one.
-Block SortedSelection() {
-  ScreenPoint& a = picking.CornerA;
-  ScreenPoint& b = picking.CornerB;
+Block SortedSelection(TwoCorners corners) {
+  ScreenPoint& a = corners.a;
+  ScreenPoint& b = corners.b;
   int x = input.MouseState.x;
   int y = input.MouseState.y;
   if (a.x > b.x) {
@@ -181,9 +181,8 @@ HelpPage MoveCopyToolHelp(MoveCopyMode mode) {
 
 void RunMoveCopyTool(MoveCopyMode mode) {
   HideMouse();
-  PickTwoCorners();
-  if (!picking.PickCancelled) {
-    const Block block = SortedSelection();
+  if (const std::optional<TwoCorners> corners = PickTwoCorners()) {
+    const Block block = SortedSelection(*corners);
     LayDown kind = LayDown::Bar;
     const bool paste = DragFrame(block, kind);
     DrawFrame(block, PointerPoint());

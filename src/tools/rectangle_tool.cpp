@@ -35,12 +35,12 @@ constexpr HelpLine kRectangleHelp[] = {
 
 constexpr uint32_t kEscPauseMs = 200;
 
-void DrawSelection() {
-  Rectangle(picking.CornerA.x, picking.CornerA.y, picking.CornerB.x, picking.CornerB.y);
+void DrawSelection(const TwoCorners& corners) {
+  Rectangle(corners.a.x, corners.a.y, corners.b.x, corners.b.y);
 }
 
 // After a Shift-ended selection: the rectangle flashes until Esc, Enter or Space.
-std::optional<ShapeKind> WaitForKind() {
+std::optional<ShapeKind> WaitForKind(const TwoCorners& corners) {
   for (;;) {
     uint8_t key = ReadRawKey();
     if (key == scan::Esc) {
@@ -48,19 +48,19 @@ std::optional<ShapeKind> WaitForKind() {
       DiscardKeyByte(); // the main loop must not read the held Esc as Quit
     }
     FlushKeyboard();
-    DrawSelection();
-    DrawSelection();
+    DrawSelection(corners);
+    DrawSelection(corners);
     if (key == scan::Esc) return std::nullopt;
     if (key == scan::Enter) return ShapeKind::Outline;
     if (key == scan::Space) return ShapeKind::Filled;
   }
 }
 
-void PaintRectangle(ShapeKind kind) {
-  int c1 = CellColumnAt(picking.CornerA.x);
-  int c2 = CellColumnAt(picking.CornerB.x);
-  int r1 = CellRowAt(picking.CornerA.y);
-  int r2 = CellRowAt(picking.CornerB.y);
+void PaintRectangle(const TwoCorners& corners, ShapeKind kind) {
+  int c1 = CellColumnAt(corners.a.x);
+  int c2 = CellColumnAt(corners.b.x);
+  int r1 = CellRowAt(corners.a.y);
+  int r2 = CellRowAt(corners.b.y);
   if (c2 < c1) std::swap(c1, c2);
   if (r2 < r1) std::swap(r1, r2);
   const uint8_t pen = colors.PenColor;
@@ -88,15 +88,14 @@ HelpPage RectangleToolHelp() {
 }
 
 void RunRectangleTool() {
-  picking.EndButtons = 0;
-  PickTwoCorners();
+  const std::optional<TwoCorners> corners = PickTwoCorners();
   std::optional<ShapeKind> kind;
-  if (!picking.PickCancelled) {
-    DrawSelection(); // erases the band
-    kind = picking.EndButtons != 0 ? KindOfButtons(picking.EndButtons) : WaitForKind();
+  if (corners) {
+    DrawSelection(*corners); // erases the band
+    kind = corners->end_buttons != 0 ? KindOfButtons(corners->end_buttons) : WaitForKind(*corners);
   }
   EndBandSettings();
-  if (kind) PaintRectangle(*kind);
+  if (kind) PaintRectangle(*corners, *kind);
 }
 
 } // namespace kelta

@@ -168,12 +168,12 @@ void ClampTextPoint() {
 bool PlaceText(Typing& typing) {
   MouseStateData& m = input.MouseState;
   do {
-    PickPoint(m.x, m.y);
+    const bool picked = PickPoint(m.x, m.y);
     if (m.buttons > 1) {
       WaitMouseRelease();
       return false;
     }
-    if (picking.PickCancelled) return false;
+    if (!picked) return false;
   } while (m.buttons != 0 && !(m.x >= 30 && m.x <= 447 && m.y >= 15 && m.y <= 404));
   uint16_t buttons = 0, x = 0, y = 0;
   ReadMouse(buttons, x, y);
@@ -184,8 +184,7 @@ bool PlaceText(Typing& typing) {
     SetPointerPoint({start.x, start.y});
     SetMousePos(start.x, start.y);
   }
-  BeginRubberBand();
-  typing.line_start_x = picking.BandAnchor.x;
+  typing.line_start_x = BeginRubberBand().x;
   HideMouse();
   return true;
 }
