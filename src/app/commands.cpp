@@ -102,8 +102,8 @@ After CircleCommand() {
 }
 
 After TextCommand() {
-  RunTextTool();
-  SetMousePos(text_tool.ReturnPoint.x, text_tool.ReturnPoint.y);
+  const ScreenPoint back = RunTextTool();
+  SetMousePos(back.x, back.y);
   return After::GoOn;
 }
 

@@ -302,13 +302,13 @@ void ResetProgramState() {
   icon.reset();
   intro.reset();
   scroll_buffer.reset();
-  text_tool.reset();
   spare.reset();
   offered_file.reset();
   save_prompt.reset();
   undo_history.reset();
   desktop_commands.reset();
   ResetHelpPanel();
+  ResetLoadSave();
 }
 
 } // namespace kelta

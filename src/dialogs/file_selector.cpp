@@ -539,19 +539,19 @@ void Start() {
   ShowMouse();
 }
 
-void End() {
+std::optional<std::string> End() {
   FileSelectorState& s = selector;
-  s.ChosenName = dialog.NameField;
+  std::string chosen = dialog.NameField;
   directory.FileFilter = s.Pattern;
   HideMouse();
   SetLineStyle(SolidLn, 0, NormWidth);
   if (!(s.FileChosen && SelectorLoads())) RedrawCells(3, 3, 30, 31);
-  if (s.ChosenName.find('.') == std::string::npos && s.ChosenName.size() <= 8) {
-    s.ChosenName += ".ICO";
-  }
+  if (chosen.find('.') == std::string::npos && chosen.size() <= 8) chosen += ".ICO";
   ShowHelp(s.CoveredHelp);
   // The click that accepted is still held; the main loop would paint with it.
   WaitMouseRelease();
+  if (!s.FileChosen) return std::nullopt;
+  return chosen;
 }
 
 } // namespace
@@ -574,11 +574,11 @@ void Rescan() {
   ShowDirectory();
 }
 
-void FileSelector() {
+std::optional<std::string> FileSelector() {
   Start();
   while (!selector.Exit)
     RunPass();
-  End();
+  return End();
 }
 
 } // namespace kelta

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "ui/help_panel.h"
@@ -18,10 +19,8 @@ struct FileSelectorState {
   // Save mode: a name the dialog starts with in its name field, which OK takes until another
   // file, directory or pattern is chosen. Used by one dialog.
   std::string OfferedName;
-  // Results, read by Load Icon and Save Icon.
-  bool FileChosen = false;
-  std::string ChosenName; // without directory, up to 12 characters
   // The loop's own.
+  bool FileChosen = false; // a name was accepted
   std::string Pattern;     // the pattern in force
   std::string StartFilter; // put back by Cancel
   std::string StartDir;
@@ -36,11 +35,12 @@ struct FileSelectorState {
 };
 extern FileSelectorState selector;
 
-// Runs the dialog in selector.Mode over CurrentDir and FileFilter. Accepted: FileChosen,
-// ChosenName (".ICO" added to a dotless name of up to 8 characters), CurrentDir as walked
+// Runs the dialog in selector.Mode over CurrentDir and FileFilter. Accepted: answers the name
+// chosen, without directory and up to 12 characters (".ICO" added to a dotless name of up to
+// 8 characters), with CurrentDir as walked
 // and FileFilter the pattern last in force. Cancelled: CurrentDir and FileFilter as they
 // were. Returns with the mouse buttons released and the pointer hidden.
-void FileSelector();
+std::optional<std::string> FileSelector();
 
 // The help panel's page while the dialog loads or saves.
 HelpPage FileSelectorHelp(SelectorModeKind mode);

@@ -18,8 +18,6 @@
 
 namespace kelta {
 
-TextTool text_tool = {};
-
 namespace {
 
 // The help panel's page while the tool runs.
@@ -43,6 +41,7 @@ constexpr uint16_t kCancel = 2;
 struct Typing {
   ScreenPoint box; // where the XOR box is drawn
   int line_start_x = 0;
+  ScreenPoint return_point; // what the tool answers
 };
 
 void DrawBox(ScreenPoint box) {
@@ -178,7 +177,7 @@ bool PlaceText(Typing& typing) {
   uint16_t buttons = 0, x = 0, y = 0;
   ReadMouse(buttons, x, y);
   m.buttons = buttons;
-  text_tool.ReturnPoint = {x, y};
+  typing.return_point = {x, y};
   if (buttons == 0) {
     ScreenPoint start = CursorPoint(kTextStartPoint);
     SetPointerPoint({start.x, start.y});
@@ -229,16 +228,16 @@ HelpPage TextToolHelp() {
   return {kTextHelp};
 }
 
-void RunTextTool() {
+ScreenPoint RunTextTool() {
   MouseStateData& m = input.MouseState;
   ResetMouse();
   uint16_t x = 0, y = 0;
   ReadMouse(m.buttons, x, y);
-  text_tool.ReturnPoint = {x, y};
   std::memcpy(spare.SpareGrid, icon.IconGrid, sizeof spare.SpareGrid);
 
   Typing typing;
-  if (!PlaceText(typing)) return;
+  typing.return_point = {x, y};
+  if (!PlaceText(typing)) return typing.return_point;
   TypeText(typing);
 
   if (m.buttons > kAccept) {
@@ -252,6 +251,7 @@ void RunTextTool() {
     MoveCursorByKeys(true);
   } while (canvas.ShiftHeld);
   RestoreDrawMode();
+  return typing.return_point;
 }
 
 } // namespace kelta

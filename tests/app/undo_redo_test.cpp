@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/file_selector.h"
+#include "dialogs/load_save.h"
 #include "dialogs/selector_script.h"
 #include "icon/png_export.h"
 #include "icon/undo_history.h"
@@ -429,7 +430,7 @@ TEST_F(UndoKeysInTheSelector, AddNothingToATypedName) {
   Enter(script_);
   script_.EndAt(3.5);
   RunKelta(script_);
-  EXPECT_EQ(selector.ChosenName, "ABC.ICO");
+  EXPECT_EQ(ChosenName(), "ABC.ICO");
   EXPECT_EQ(ReadHost(Dir() / "ABC.ICO").size(), kIconFileSize);
   EXPECT_EQ(GridCell(2, 2), 7);
 }
