@@ -192,7 +192,7 @@ bool OpenDroppedFile() {
   CloseUndoStep();
   ShowPicture(pixels);
   CloseUndoStep();
-  icon.IconModified = converted;
+  SetIconModified(converted);
   if (converted) ForgetUnchangedPicture();
   if (files.size() > 1) Notice(kSeveralDropped);
   return true;

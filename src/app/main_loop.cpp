@@ -118,7 +118,7 @@ StartFileKind StartUp() {
 }
 
 void LoopHead() {
-  icon.IconModified = false;
+  SetIconModified(false);
   NoteUnchangedPicture();
   DrawRaised(NewIconButton());
   ShowMouse();
@@ -267,7 +267,7 @@ void KeltaMain() {
   for (;;) {
     LoopHead();
     if (converted) {
-      icon.IconModified = true;
+      SetIconModified(true);
       ForgetUnchangedPicture();
     }
     converted = false;

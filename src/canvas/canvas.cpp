@@ -51,7 +51,7 @@ void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   int x = 14 * column + 17;
   int y = 14 * row + 2;
   BarInColor(x, y, x + 12, y + 12, color);
-  if (GridCell(column, row) != color) icon.IconModified = true;
+  if (GridCell(column, row) != color) SetIconModified(true);
   GridCell(column, row) = color;
   PutIconPixel(572 + column, 55 + row, color);
   SetColor(0);

@@ -168,7 +168,7 @@ bool SaveIcon() {
     const bool offered = OfferedNameChosen();
     written = WriteChosenFile(offered);
     if (written) {
-      icon.IconModified = false;
+      SetIconModified(false);
       if (!offered) offered_file.reset();
     } else {
       SaveErrorBox();
@@ -194,7 +194,7 @@ void LoadIcon() {
       ClearIconGrid();
       RedrawCells(1, 1, 32, 32);
     }
-    icon.IconModified = false;
+    SetIconModified(false);
   }
   RestoreCursorMark();
 }

@@ -168,7 +168,7 @@ void RunCircleTool() {
     return;
   }
 
-  icon.IconModified = true;
+  SetIconModified(true);
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
   const int radius = r / 14;

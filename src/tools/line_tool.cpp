@@ -60,7 +60,7 @@ bool FollowSecondEnd(ScreenPoint anchor, bool mouse_mode, ScreenPoint& prev) {
 }
 
 void PaintLine(ScreenPoint anchor, ScreenPoint end) {
-  icon.IconModified = true;
+  SetIconModified(true);
   CellPos a = {CellColumnAt(anchor.x), CellRowAt(anchor.y)};
   CellPos b = {CellColumnAt(end.x), CellRowAt(end.y)};
   SetLineStyle(SolidLn, 0, NormWidth);

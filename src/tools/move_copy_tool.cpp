@@ -142,7 +142,7 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
   const ScreenPoint p = PointerPoint();
   const int dc = CellColumnAt(p.x - block.w);
   const int dr = CellRowAt(p.y - block.h);
-  if (dc != block.c1 || dr != block.r1) icon.IconModified = true;
+  if (dc != block.c1 || dr != block.r1) SetIconModified(true);
   // The vacated cells take the blank, white, or Screen when that is the background; an
   // image leaves the cells of the blank out, so a block dropped where it came from changes
   // nothing.

@@ -68,7 +68,7 @@ void PaintRectangle(const TwoCorners& corners, ShapeKind kind) {
   if (kind == ShapeKind::Filled) {
     for (int row = r1; row <= r2; ++row)
       FillSpan(c1, c2, row, back);
-    icon.IconModified = true;
+    SetIconModified(true);
   }
   if (kind == ShapeKind::Outline || back != pen) {
     FillSpan(c1, c2, r1, pen);
@@ -77,7 +77,7 @@ void PaintRectangle(const TwoCorners& corners, ShapeKind kind) {
       SetCell(static_cast<uint8_t>(c1), static_cast<uint8_t>(row), pen);
       SetCell(static_cast<uint8_t>(c2), static_cast<uint8_t>(row), pen);
     }
-    icon.IconModified = true;
+    SetIconModified(true);
   }
 }
 

@@ -54,7 +54,7 @@ void PaintCell(int column, int row, uint8_t color) {
 }
 
 void DrawGlyph(Typing& typing, uint8_t glyph) {
-  icon.IconModified = true;
+  SetIconModified(true);
   DrawBox(typing.box);
   SetWriteMode(CopyPut);
   const int column = CellColumnAt(input.MouseState.x);
