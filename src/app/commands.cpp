@@ -60,7 +60,7 @@ After QuickDos() {
 
 // F1..F10, 1..6 and the inks' 7 and 8; Alt, read on this pass, keeps the pen colour.
 After ChooseColorKey() {
-  ChooseColorByKey(input.ScanCode, canvas.AltHeld);
+  ChooseColorByKey(input.ScanCode, AltHeld());
   return After::GoOn;
 }
 

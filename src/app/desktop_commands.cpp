@@ -138,7 +138,7 @@ void DesktopKeys(uint8_t key) {
     input.ScanCode = kNoCommand;
     return;
   }
-  if ((canvas.ShiftFlags & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
+  if ((input.Modifiers & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
   input.ScanCode = kNoCommand;
   FirstPass(static_cast<uint8_t>(code));
   code == kCopyKey ? Copy() : Paste();
@@ -151,7 +151,7 @@ void PickColorCommand() {
   if (canvas.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
   const uint8_t value = GridCell(cell.column, cell.row);
   // A colour picked is also the one the pen-colour box's ink steps come back to.
-  if (canvas.AltHeld) {
+  if (AltHeld()) {
     colors.BackColor = value;
     if (!IsInk(value)) colors.BackBeforeInks = value;
   } else {

@@ -164,7 +164,7 @@ void ShowRestoredCells(std::span<const CellChange> changes) {
 void UndoKeys(uint8_t key) {
   if (key != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
   const uint16_t code = input.ScanCode;
-  const uint8_t flags = canvas.ShiftFlags;
+  const uint8_t flags = input.Modifiers;
   if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return;
   if (main_loop.HeldUndoKey == 0) {
     main_loop.HeldUndoKey = static_cast<uint8_t>(code);
@@ -236,7 +236,7 @@ After Pass() {
     }
   }
   // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.
-  if (buttons == 0 && (canvas.ShiftFlags & kShiftKeys) == 0) CloseUndoStep();
+  if (buttons == 0 && (input.Modifiers & kShiftKeys) == 0) CloseUndoStep();
   NoteUnchangedPicture();
   return After::GoOn;
 }

@@ -98,10 +98,8 @@ void DrawCursorMark(int column, int row, bool erase) {
 
 void MoveCursorByKeys(bool quiet) {
   canvas.ShiftHeld = false;
-  uint8_t flags = ReadShiftState();
-  canvas.ShiftFlags = flags;
+  const uint8_t flags = ReadModifiers();
   bool shift = (flags & kShiftKeys) != 0;
-  canvas.AltHeld = (flags & kAltKey) != 0;
   CellPos& cur = canvas.CanvasCursor;
   canvas.ShiftInCtrlChord = shift && (canvas.ShiftInCtrlChord || (flags & kCtrlKey) != 0);
   if (shift) {

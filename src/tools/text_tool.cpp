@@ -198,7 +198,7 @@ uint16_t ReadTypingKey() {
   const uint8_t low = key & 0xFF;
   // Ctrl+Z and Ctrl+Y are the editor's undo and redo, Ctrl+C and Ctrl+V its copy and paste:
   // in a text they type nothing.
-  if ((canvas.ShiftFlags & kCtrlKey) != 0 &&
+  if ((input.Modifiers & kCtrlKey) != 0 &&
       (low == scan::Z || low == scan::Y || low == scan::C || low == scan::V)) {
     return scan::Released;
   }

@@ -22,6 +22,7 @@ struct Input {
   uint16_t ScanCode = 0; // the command code of the current pass; 255 is no command
   bool MousePresent = false;
   uint32_t ArrowStamp = 0; // hundredths: the clock at the last paced key step
+  uint8_t Modifiers = 0;   // the shift flags as ReadModifiers last read them; written there only
   void reset() { *this = {}; }
 };
 extern Input input;
@@ -43,6 +44,15 @@ void WaitMouseRelease();
 uint8_t ReadRawKey(); // the raw keyboard byte: make code while held, + 128 after release
 void DiscardKeyByte(uint8_t value = 128); // the raw read shows >= 128 until the next key
 uint8_t ReadShiftState(); // bit 0 right Shift, bit 1 left Shift, bit 2 Ctrl, bit 3 Alt
+// The shift flags read for a keyboard step and kept as its pass's (input.Modifiers): the keys
+// acted on later in the same pass read them there rather than read the keyboard again.
+uint8_t ReadModifiers();
+bool AltHeld(); // in input.Modifiers
+
+// The shift-flag bits: either Shift, Ctrl, Alt.
+constexpr uint8_t kShiftKeys = 3;
+constexpr uint8_t kCtrlKey = 4;
+constexpr uint8_t kAltKey = 8;
 void FlushKeyboard();
 
 // Whether a command code is one of the four arrow keys.
