@@ -135,11 +135,11 @@ void DesktopKeys(uint8_t key) {
   if (key != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
   const uint16_t code = input.ScanCode;
   if (desktop_commands.HeldKey != 0 && code == desktop_commands.HeldKey) {
-    input.ScanCode = kNoCommand;
+    SetScanCode(kNoCommand);
     return;
   }
   if ((input.Modifiers & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
-  input.ScanCode = kNoCommand;
+  SetScanCode(kNoCommand);
   FirstPass(static_cast<uint8_t>(code));
   code == kCopyKey ? Copy() : Paste();
 }

@@ -171,7 +171,7 @@ void UndoKeys(uint8_t key) {
     const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
     redo ? RedoAndShow() : UndoAndShow();
   }
-  input.ScanCode = kNoCommand;
+  SetScanCode(kNoCommand);
 }
 
 // One pass of the main loop; answers whether the loop head comes next.
@@ -202,15 +202,15 @@ After Pass() {
   }
 
   const uint8_t key = ReadRawKey();
-  input.ScanCode = key;
+  SetScanCode(key);
   // A request to close that a tool or dialog took as its own Esc quits once back here.
-  if (CloseRequested()) input.ScanCode = scan::Esc;
+  if (CloseRequested()) SetScanCode(scan::Esc);
   if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
 
   if (canvas.PointerOnCanvas && m.buttons != 0) PaintUnderPointer();
   if (m.buttons != 0) {
     uint16_t code = ButtonCodeAt(m.x, m.y);
-    if (code != kNoCommand) input.ScanCode = code;
+    if (code != kNoCommand) SetScanCode(code);
     ChooseColorOnPalette(m.x, m.y, m.buttons);
     StepInkOnPenColorBox(m.x, m.y, m.buttons);
     if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
@@ -219,7 +219,7 @@ After Pass() {
   MoveCursorByKeys(canvas.PointerOnCanvas);
   UndoKeys(key);
   DesktopKeys(key);
-  if (OpenDroppedFile()) input.ScanCode = kNoCommand;
+  if (OpenDroppedFile()) SetScanCode(kNoCommand);
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
@@ -232,7 +232,7 @@ After Pass() {
     if (SaveChangesPrompt() == PromptAnswerKind::Cancel) {
       AnswerCloseRequest();
       DrawRaised(QuitButton());
-      input.ScanCode = kNoCommand;
+      SetScanCode(kNoCommand);
     }
   }
   // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.

@@ -104,7 +104,7 @@ bool DragFrame(const Block& block, LayDown& kind) {
     // as in the main loop: waiting after the step would let the second step of a tap follow
     // the first at once, and one tap of an arrow would move the frame two cells.
     if (key_was_down) WaitKeyPace();
-    input.ScanCode = ReadRawKey();
+    SetScanCode(ReadRawKey());
     key_was_down = input.ScanCode < scan::Released;
     if (key_was_down) StampKeyPace();
     const ScreenPoint prev = PointerPoint();
@@ -189,7 +189,7 @@ void RunMoveCopyTool(MoveCopyMode mode) {
     EndBandSettings();
     if (paste) LayBlockDown(block, kind, mode);
     FlushKeyboard();
-    input.ScanCode = kNoCommand; // the keys used here are no commands of the main loop
+    SetScanCode(kNoCommand); // the keys used here are no commands of the main loop
   }
   ShowMouse();
   if (!canvas.PointerOnCanvas) {

@@ -31,7 +31,7 @@ void DrawBand(ScreenPoint a, ScreenPoint b) {
 // Answers false when Esc cancelled.
 bool PickFirstCorner(ScreenPoint& a) {
   MouseStateData& m = input.MouseState;
-  input.ScanCode = kNoCommand;
+  SetScanCode(kNoCommand);
   ShowMouse();
   if (!PickPoint(m.x, m.y)) return false;
   if (m.buttons != 0) {
@@ -56,7 +56,7 @@ bool PickFirstCorner(ScreenPoint& a) {
 void KeyboardCornerStep(uint16_t& qx, uint16_t& qy) {
   WaitForStep();
   do {
-    input.ScanCode = ReadRawKey();
+    SetScanCode(ReadRawKey());
     FlushKeyboard();
     ReadMouse(input.MouseState.buttons, qx, qy);
     MoveCursorByKeys(true);
@@ -98,7 +98,7 @@ void EndBandSettings() {
 
 void KeyboardStep(bool with_mark) {
   WaitForStep();
-  input.ScanCode = ReadRawKey();
+  SetScanCode(ReadRawKey());
   if (input.ScanCode >= scan::Released) return;
   if (with_mark) DrawMarkAtCursor(true);
   FlushKeyboard();
@@ -110,7 +110,7 @@ bool CheckEscape() {
   // A quick tap of Esc (or a request to close, which comes as one) may be over by now; the
   // read of this pass's keyboard step saw it, and that reading counts too.
   if (ReadRawKey() != scan::Esc && input.ScanCode != scan::Esc) return false;
-  input.ScanCode = kEscapedCode;
+  SetScanCode(kEscapedCode);
   FlushKeyboard();
   DiscardKeyByte();
   SetColor(15);

@@ -191,7 +191,7 @@ bool PlaceText(Typing& typing) {
 uint16_t ReadTypingKey() {
   uint16_t key = ReadRawKey();
   if (key < scan::Released) FlushKeyboard();
-  input.ScanCode = kNoCommand; // MoveCursorByKeys then only renews ShiftHeld
+  SetScanCode(kNoCommand); // MoveCursorByKeys then only renews ShiftHeld
   MoveCursorByKeys(true);
   if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
@@ -247,7 +247,7 @@ ScreenPoint RunTextTool() {
   WaitMouseRelease();
   // The main loop must not paint with a Shift still held from Shift + Enter.
   do {
-    input.ScanCode = kNoCommand;
+    SetScanCode(kNoCommand);
     MoveCursorByKeys(true);
   } while (canvas.ShiftHeld);
   RestoreDrawMode();

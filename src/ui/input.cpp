@@ -62,6 +62,9 @@ void DiscardKeyByte(uint8_t value) {
 uint8_t ReadShiftState() {
   return BiosShiftFlags();
 }
+void SetScanCode(uint16_t code) {
+  input.ScanCode = code;
+}
 uint8_t ReadModifiers() {
   input.Modifiers = ReadShiftState();
   return input.Modifiers;

@@ -29,6 +29,10 @@ extern Input input;
 
 constexpr uint16_t kNoCommand = 255;
 
+// The one writer of input.ScanCode: the main loop's key or button of the pass, or a tool's or
+// dialog's "no command" once it has used the key up.
+void SetScanCode(uint16_t code);
+
 // Mouse.
 void ReadMouse(uint16_t& buttons, uint16_t& x, uint16_t& y);
 void ReadMouse(); // into input.MouseState
