@@ -25,8 +25,6 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/scancodes.h"
-#include "tools/point_picking.h"
-#include "tools/text_tool.h"
 #include "ui/help_panel.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
