@@ -1,4 +1,4 @@
-// Start-up, the polling main loop, the screen-button and command tables, New Icon, Quick DOS
+// Start-up, the polling main loop with its dispatch from the command table (app/commands.h),
 // and Quit with its closing animation.
 #include "app/main_loop.h"
 

@@ -1,6 +1,6 @@
-// Start-up, the main loop and its command table: each pass reads the mouse and the keyboard
+// Start-up and the main loop: each pass reads the mouse and the keyboard
 // afresh, paints under a held button, turns screen-button clicks into the keys' command codes
-// and dispatches one command.
+// and dispatches one command of the command table (app/commands.h).
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include "dialogs/file_selector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "canvas/canvas.h"
 #include "dialogs/directory_model.h"
@@ -574,7 +575,9 @@ void Rescan() {
   ShowDirectory();
 }
 
-std::optional<std::string> FileSelector() {
+std::optional<std::string> FileSelector(SelectorModeKind mode, std::string offered_name) {
+  selector.Mode = mode;
+  selector.OfferedName = std::move(offered_name);
   Start();
   while (!selector.Exit)
     RunPass();

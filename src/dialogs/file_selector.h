@@ -14,10 +14,8 @@ namespace kelta {
 enum class SelectorModeKind : uint8_t { Load, Save };
 
 struct FileSelectorState {
-  // Set by Load Icon and Save Icon before the dialog runs.
+  // FileSelector's arguments.
   SelectorModeKind Mode = SelectorModeKind::Load;
-  // Save mode: a name the dialog starts with in its name field, which OK takes until another
-  // file, directory or pattern is chosen. Used by one dialog.
   std::string OfferedName;
   // The loop's own.
   bool FileChosen = false; // a name was accepted
@@ -35,12 +33,14 @@ struct FileSelectorState {
 };
 extern FileSelectorState selector;
 
-// Runs the dialog in selector.Mode over CurrentDir and FileFilter. Accepted: answers the name
+// Runs the dialog in the mode over CurrentDir and FileFilter. Save mode: offered_name is a
+// name the dialog starts with in its name field, which OK takes until another file, directory
+// or pattern is chosen. Accepted: answers the name
 // chosen, without directory and up to 12 characters (".ICO" added to a dotless name of up to
 // 8 characters), with CurrentDir as walked
 // and FileFilter the pattern last in force. Cancelled: CurrentDir and FileFilter as they
 // were. Returns with the mouse buttons released and the pointer hidden.
-std::optional<std::string> FileSelector();
+std::optional<std::string> FileSelector(SelectorModeKind mode, std::string offered_name = {});
 
 // The help panel's page while the dialog loads or saves.
 HelpPage FileSelectorHelp(SelectorModeKind mode);

@@ -157,11 +157,11 @@ void ResetLoadSave() {
 }
 
 bool SaveIcon() {
-  selector.Mode = SelectorModeKind::Save;
   SetLineStyle(SolidLn, 0, NormWidth);
   EraseCursorMark();
-  if (directory.CurrentDir == offered_file.dos_dir) selector.OfferedName = offered_file.dos_name;
-  const std::optional<std::string> chosen = FileSelector();
+  std::string offered_name;
+  if (directory.CurrentDir == offered_file.dos_dir) offered_name = offered_file.dos_name;
+  const std::optional<std::string> chosen = FileSelector(SelectorModeKind::Save, offered_name);
   bool written = false;
   if (chosen) {
     load_save.chosen_name = *chosen;
@@ -180,9 +180,8 @@ bool SaveIcon() {
 }
 
 void LoadIcon() {
-  selector.Mode = SelectorModeKind::Load;
   EraseCursorMark();
-  const std::optional<std::string> chosen = FileSelector();
+  const std::optional<std::string> chosen = FileSelector(SelectorModeKind::Load);
   if (chosen) {
     load_save.chosen_name = *chosen;
     offered_file.reset();

@@ -14,9 +14,10 @@ struct MouseStateData {
 };
 
 // Shared by every polling loop. MouseState is written by ReadMouse and by the loops that move the
-// pointer; ScanCode is written by the main loop each pass (raw key or screen button) and set to "no
-// command" by the tools and dialogs that use up the key; ArrowStamp is written by the paced
-// key step (the main loop's cursor and the tools' keyboard steps share one pace).
+// pointer; ScanCode (through SetScanCode) is written by the main loop each pass (raw key or screen
+// button) and set to "no command" by the tools and dialogs that use up the key; ArrowStamp is
+// written by the paced key step (the main loop's cursor and the tools' keyboard steps share one
+// pace).
 struct Input {
   MouseStateData MouseState;
   uint16_t ScanCode = 0; // the command code of the current pass; 255 is no command

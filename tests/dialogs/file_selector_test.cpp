@@ -387,7 +387,6 @@ TEST_F(SelectorScenario, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
   script_.At(0.6).Key(scan::L);
   script_.At(1.0).Check([] {
     std::vector<uint8_t> shown = Region(482, 94, 633, 238);
-    selector.Mode = SelectorModeKind::Load;
     ShowHelp(FileSelectorHelp(SelectorModeKind::Load));
     EXPECT_EQ(shown, Region(482, 94, 633, 238));
   });
