@@ -131,15 +131,15 @@ void Paste() {
 
 } // namespace
 
-void DesktopKeys() {
+void DesktopKeys(uint8_t key) {
+  if (key != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
   const uint16_t code = input.ScanCode;
-  if (code != desktop_commands.HeldKey) desktop_commands.HeldKey = 0;
-  if (desktop_commands.HeldKey != 0) {
-    input.ScanCode = kNoCommand;
+  if (desktop_commands.HeldKey != 0 && code == desktop_commands.HeldKey) {
+    SetScanCode(kNoCommand);
     return;
   }
-  if ((canvas.ShiftFlags & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
-  input.ScanCode = kNoCommand;
+  if ((input.Modifiers & kCtrlKey) == 0 || (code != kCopyKey && code != kPasteKey)) return;
+  SetScanCode(kNoCommand);
   FirstPass(static_cast<uint8_t>(code));
   code == kCopyKey ? Copy() : Paste();
 }
@@ -151,7 +151,7 @@ void PickColorCommand() {
   if (canvas.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
   const uint8_t value = GridCell(cell.column, cell.row);
   // A colour picked is also the one the pen-colour box's ink steps come back to.
-  if (canvas.AltHeld) {
+  if (AltHeld()) {
     colors.BackColor = value;
     if (!IsInk(value)) colors.BackBeforeInks = value;
   } else {
@@ -192,7 +192,7 @@ bool OpenDroppedFile() {
   CloseUndoStep();
   ShowPicture(pixels);
   CloseUndoStep();
-  icon.IconModified = converted;
+  SetIconModified(converted);
   if (converted) ForgetUnchangedPicture();
   if (files.size() > 1) Notice(kSeveralDropped);
   return true;

@@ -26,10 +26,12 @@ constexpr uint8_t kTurnClockwiseKey = scan::O; // a quarter turn clockwise
 constexpr uint8_t kCopyKey = scan::C;          // with Ctrl
 constexpr uint8_t kPasteKey = scan::V;         // with Ctrl
 
-// Run on every pass of the main loop before the dispatch: Ctrl+C and Ctrl+V act, and a key of
-// these commands still held from the press that acted becomes no command (so Ctrl+V held on
-// after Ctrl is released flips nothing, Ctrl+C opens no Circle).
-void DesktopKeys();
+// Run on every pass of the main loop before the dispatch, with the pass's raw key byte: Ctrl+C
+// and Ctrl+V act, and a key of these commands still held from the press that acted becomes no
+// command (so Ctrl+V held on after Ctrl is released flips nothing, Ctrl+C opens no Circle).
+// The key byte, not the command, tells whether it is still held: a screen button clicked
+// meanwhile changes the command only.
+void DesktopKeys(uint8_t key);
 
 // The command table's actions; each answers nothing and acts once per press.
 void PickColorCommand();

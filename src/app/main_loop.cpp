@@ -1,10 +1,11 @@
-// Start-up, the polling main loop, the screen-button and command tables, New Icon, Quick DOS
+// Start-up, the polling main loop with its dispatch from the command table (app/commands.h),
 // and Quit with its closing animation.
 #include "app/main_loop.h"
 
 #include <span>
 #include <string>
 
+#include "app/commands.h"
 #include "app/desktop_commands.h"
 #include "app/intro.h"
 #include "app/kept_work_notice.h"
@@ -13,7 +14,6 @@
 #include "canvas/canvas.h"
 #include "canvas/colors.h"
 #include "canvas/flood_fill.h"
-#include "dialogs/about_box.h"
 #include "dialogs/directory_model.h"
 #include "dialogs/file_selector.h"
 #include "dialogs/load_save.h"
@@ -25,12 +25,6 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/scancodes.h"
-#include "tools/circle_tool.h"
-#include "tools/line_tool.h"
-#include "tools/move_copy_tool.h"
-#include "tools/point_picking.h"
-#include "tools/rectangle_tool.h"
-#include "tools/text_tool.h"
 #include "ui/help_panel.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
@@ -49,167 +43,20 @@ const Rect& NewIconButton() {
   return ButtonOf(scan::N)->panel;
 }
 
-enum class After : uint8_t { GoOn, LoopHead };
-
-struct Command {
-  uint16_t code;
-  uint16_t last_code; // rows for a run of keys; 0 for a single key
-  bool pressed_look;  // its screen button shown pressed while it runs
-  After (*action)();
-};
-
-After NewIcon() {
-  if (icon.IconModified && SaveChangesPrompt() == PromptAnswerKind::Cancel) return After::GoOn;
-  ClearIconGrid();
-  RedrawCells(1, 1, 32, 32);
-  return After::LoopHead;
-}
-
-After QuickDos() {
-  RestoreCrtMode();
-  DosWriteLine("Type EXIT to return to Kelta...");
-  FlushKeyboard();
-  std::string comspec = DosGetEnv("COMSPEC");
-  const bool ran = DosExec(comspec, "/C" + comspec);
-  // The keys typed to the interpreter never reached the keyboard byte here; the Q that
-  // opened it must not open it again.
-  DiscardKeyByte();
-  SetGraphMode(main_loop.GraphMode);
-  BlankDisplay();
-  DrawMainScreen();
-  if (!ran) { // started from a menu, on a desktop with no terminal to open
-    LoadDefaultColors();
-    NoticeBox("Quick DOS needs a terminal: start Kelta from one.");
-    RedrawCells(1, 15, 32, 18);
-  }
-  if (!canvas.PointerOnCanvas) {
-    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
-  }
-  LoadDefaultColors();
-  ShowMouse();
-  return After::GoOn;
-}
-
-// F1..F10, 1..6 and the inks' 7 and 8; Alt, read on this pass, keeps the pen colour.
-After ChooseColorKey() {
-  ChooseColorByKey(input.ScanCode, canvas.AltHeld);
-  return After::GoOn;
-}
-
-// At the pointer's cell when the pointer is over the canvas, else at the keyboard cursor.
-After Fill() {
-  const MouseStateData& m = input.MouseState;
-  CellPos cell = canvas.CanvasCursor;
-  if (canvas.PointerOnCanvas) cell = {CellColumnAt(m.x), CellRowAt(m.y)};
-  FloodFillCells(cell.column, cell.row, colors.PenColor);
-  return After::GoOn;
-}
-
-After About() {
-  ShowAbout();
-  return After::GoOn;
-}
-
-After RectangleCommand() {
-  RunRectangleTool();
-  RestoreDrawMode();
-  ShowHelp(HelpMode::Editor);
-  ShowMouse();
-  return After::GoOn;
-}
-
-// The tool leaves PointerOnCanvas telling whether the line's end followed the keyboard. The
-// mark does not touch the button, so it may be drawn before the button is raised.
-After DrawLineCommand() {
-  RunLineTool();
-  RestoreDrawMode();
-  ShowHelp(HelpMode::Editor);
-  if (!canvas.PointerOnCanvas) {
-    DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
-  }
-  return After::GoOn;
-}
-
-After CircleCommand() {
-  RunCircleTool();
-  ShowHelp(HelpMode::Editor);
-  return After::GoOn;
-}
-
-After TextCommand() {
-  ShowHelp(HelpMode::Text);
-  RunTextTool();
-  SetMousePos(text_tool.ReturnPoint.x, text_tool.ReturnPoint.y);
-  ShowHelp(HelpMode::Editor);
-  return After::GoOn;
-}
-
-After MoveOrCopy(MoveCopyMode mode) {
-  RunMoveCopyTool(mode);
-  ShowHelp(HelpMode::Editor);
-  ResetMouse();
-  return After::GoOn;
-}
-
-After MoveCommand() {
-  return MoveOrCopy(MoveCopyMode::Move);
-}
-After CopyCommand() {
-  return MoveOrCopy(MoveCopyMode::Copy);
-}
-
-After SaveIconCommand() {
-  SaveIcon();
-  return After::GoOn;
-}
-
-After LoadIconCommand() {
-  if (!icon.IconModified || SaveChangesPrompt() != PromptAnswerKind::Cancel) LoadIcon();
-  return After::GoOn;
-}
-
-template <void (*kAction)()> After Desktop() {
-  kAction();
-  return After::GoOn;
-}
-
-const Command kCommands[] = {
-    {scan::A, 0, true, About},
-    {scan::F1, scan::F10, false, ChooseColorKey},
-    {scan::Digit1, scan::Digit1 + 7, false, ChooseColorKey},
-    {scan::F, 0, false, Fill},
-    {scan::R, 0, true, RectangleCommand},
-    {scan::D, 0, true, DrawLineCommand},
-    {scan::C, 0, true, CircleCommand},
-    {scan::T, 0, true, TextCommand},
-    {scan::M, 0, true, MoveCommand},
-    {scan::I, 0, true, CopyCommand},
-    {scan::N, 0, true, NewIcon},
-    {scan::S, 0, true, SaveIconCommand},
-    {scan::L, 0, true, LoadIconCommand},
-    {scan::Q, 0, true, QuickDos},
-    // Kelta's own, on keys no original command uses.
-    {kPickColorKey, 0, false, Desktop<PickColorCommand>},
-    {kFlipLeftRightKey, 0, false, Desktop<FlipLeftRightCommand>},
-    {kFlipTopBottomKey, 0, false, Desktop<FlipTopBottomCommand>},
-    {kTurnClockwiseKey, 0, false, Desktop<TurnClockwiseCommand>},
-};
-
 After Dispatch(uint16_t code) {
-  for (const Command& command : kCommands) {
-    uint16_t last = command.last_code != 0 ? command.last_code : command.code;
-    if (code < command.code || code > last) continue;
-    const Rect* button = command.pressed_look ? &ButtonOf(command.code)->panel : nullptr;
-    if (button != nullptr) DrawPressed(*button);
-    // A command that changes the picture is a step of its own, apart from a stroke or a
-    // Shift trail still going on.
-    CloseUndoStep();
-    After after = command.action();
-    CloseUndoStep();
-    if (button != nullptr && after == After::GoOn) DrawRaised(*button);
-    return after;
-  }
-  return After::GoOn;
+  const Command* command = CommandOf(code);
+  if (command == nullptr || command->action == nullptr) return After::GoOn;
+  const Rect* button = command->pressed_look ? &command->button->panel : nullptr;
+  if (button != nullptr) DrawPressed(*button);
+  // A command that changes the picture is a step of its own, apart from a stroke or a
+  // Shift trail still going on.
+  CloseUndoStep();
+  if (command->help != nullptr) ShowHelp(command->help());
+  After after = command->action();
+  if (command->help != nullptr) ShowHelp(EditorHelp());
+  CloseUndoStep();
+  if (button != nullptr && after == After::GoOn) DrawRaised(*button);
+  return after;
 }
 
 // Start-up; answers what became of the file named on the command line.
@@ -269,7 +116,7 @@ StartFileKind StartUp() {
 }
 
 void LoopHead() {
-  icon.IconModified = false;
+  SetIconModified(false);
   NoteUnchangedPicture();
   DrawRaised(NewIconButton());
   ShowMouse();
@@ -310,18 +157,19 @@ void ShowRestoredCells(std::span<const CellChange> changes) {
 }
 
 // Ctrl+Z takes the last step back; Ctrl+Y and Ctrl+Shift+Z do it again. The key is then no
-// command of this pass.
-void UndoKeys() {
+// command of this pass. Whether the key that acted is still held is read from the pass's key
+// byte: a screen button clicked meanwhile changes the command, not the key.
+void UndoKeys(uint8_t key) {
+  if (key != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
   const uint16_t code = input.ScanCode;
-  if (code != main_loop.HeldUndoKey) main_loop.HeldUndoKey = 0;
-  const uint8_t flags = canvas.ShiftFlags;
+  const uint8_t flags = input.Modifiers;
   if ((flags & kCtrlKey) == 0 || (code != scan::Z && code != scan::Y)) return;
   if (main_loop.HeldUndoKey == 0) {
     main_loop.HeldUndoKey = static_cast<uint8_t>(code);
     const bool redo = code == scan::Y || (flags & kShiftKeys) != 0;
     redo ? RedoAndShow() : UndoAndShow();
   }
-  input.ScanCode = kNoCommand;
+  SetScanCode(kNoCommand);
 }
 
 // One pass of the main loop; answers whether the loop head comes next.
@@ -351,24 +199,25 @@ After Pass() {
     StampKeyPace();
   }
 
-  input.ScanCode = ReadRawKey();
+  const uint8_t key = ReadRawKey();
+  SetScanCode(key);
   // A request to close that a tool or dialog took as its own Esc quits once back here.
-  if (CloseRequested()) input.ScanCode = scan::Esc;
+  if (CloseRequested()) SetScanCode(scan::Esc);
   if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
 
   if (canvas.PointerOnCanvas && m.buttons != 0) PaintUnderPointer();
   if (m.buttons != 0) {
     uint16_t code = ButtonCodeAt(m.x, m.y);
-    if (code != kNoCommand) input.ScanCode = code;
+    if (code != kNoCommand) SetScanCode(code);
     ChooseColorOnPalette(m.x, m.y, m.buttons);
     StepInkOnPenColorBox(m.x, m.y, m.buttons);
     if (input.ScanCode == scan::Esc) DrawPressed(QuitButton());
   }
 
   MoveCursorByKeys(canvas.PointerOnCanvas);
-  UndoKeys();
-  DesktopKeys();
-  if (OpenDroppedFile()) input.ScanCode = kNoCommand;
+  UndoKeys(key);
+  DesktopKeys(key);
+  if (OpenDroppedFile()) SetScanCode(kNoCommand);
   main_loop.LastWasToolKey = IsToolKey(input.ScanCode);
   if (Dispatch(input.ScanCode) == After::LoopHead) return After::LoopHead;
   if (IsArrowKey(input.ScanCode) && !canvas.PointerOnCanvas) {
@@ -381,11 +230,11 @@ After Pass() {
     if (SaveChangesPrompt() == PromptAnswerKind::Cancel) {
       AnswerCloseRequest();
       DrawRaised(QuitButton());
-      input.ScanCode = kNoCommand;
+      SetScanCode(kNoCommand);
     }
   }
   // A stroke lasts while a mouse button is down, a Shift trail while a Shift key is.
-  if (buttons == 0 && (canvas.ShiftFlags & kShiftKeys) == 0) CloseUndoStep();
+  if (buttons == 0 && (input.Modifiers & kShiftKeys) == 0) CloseUndoStep();
   NoteUnchangedPicture();
   return After::GoOn;
 }
@@ -403,35 +252,11 @@ After Pass() {
 
 } // namespace
 
-bool IsToolKey(uint16_t code) {
-  switch (code) {
-  case scan::R:
-  case scan::T:
-  case scan::S:
-  case scan::D:
-  case scan::F:
-  case scan::L:
-  case scan::C:
-  case scan::N:
-  case scan::M:
-    return true;
-  default:
-    return false;
-  }
-}
-
 void UndoAndShow() {
   ShowRestoredCells(UndoStep());
 }
 void RedoAndShow() {
   ShowRestoredCells(RedoStep());
-}
-
-uint16_t ButtonCodeAt(int x, int y) {
-  for (const ScreenButton& button : ScreenButtons()) {
-    if (Inside(button.hit, x, y)) return button.code;
-  }
-  return kNoCommand;
 }
 
 void KeltaMain() {
@@ -440,7 +265,7 @@ void KeltaMain() {
   for (;;) {
     LoopHead();
     if (converted) {
-      icon.IconModified = true;
+      SetIconModified(true);
       ForgetUnchangedPicture();
     }
     converted = false;
@@ -475,13 +300,13 @@ void ResetProgramState() {
   icon.reset();
   intro.reset();
   scroll_buffer.reset();
-  picking.reset();
-  text_tool.reset();
   spare.reset();
   offered_file.reset();
   save_prompt.reset();
   undo_history.reset();
   desktop_commands.reset();
+  ResetHelpPanel();
+  ResetLoadSave();
 }
 
 } // namespace kelta

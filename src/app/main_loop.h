@@ -1,6 +1,6 @@
-// Start-up, the main loop and its command table: each pass reads the mouse and the keyboard
+// Start-up and the main loop: each pass reads the mouse and the keyboard
 // afresh, paints under a held button, turns screen-button clicks into the keys' command codes
-// and dispatches one command.
+// and dispatches one command of the command table (app/commands.h).
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,6 @@ struct MainLoop {
 };
 extern MainLoop main_loop;
 
-bool IsToolKey(uint16_t code);
-
 // The whole program: start-up, the main loop until Quit, the closing animation, exit code 0.
 [[noreturn]] void KeltaMain();
 
@@ -36,9 +34,6 @@ int RunProgram(const EditorOptions& options = {});
 // again) and the cells shown, the cursor mark redrawn if the pointer is off the canvas.
 void UndoAndShow();
 void RedoAndShow();
-
-// The screen button under (x, y) as its command code; kNoCommand when none.
-uint16_t ButtonCodeAt(int x, int y);
 
 // Every program-wide variable back to its start-up value (tests start from here).
 void ResetProgramState();

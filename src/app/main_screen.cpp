@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "app/commands.h"
 #include "canvas/canvas.h"
 #include "canvas/palette.h"
 #include "platform/graphics.h"
@@ -15,6 +16,26 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page for the editor. The leading spaces and the odd x positions line
+// the " - " separators up under each other in the proportional font.
+// clang-format off
+constexpr HelpLine kEditorHelp[] = {
+    {104, 482, 11, "F1..F10,1..6 - Set color"},
+    {114, 477, 11, "   Alt+Color - Set bk color"},
+    {124, 474, 11, "      Arrows - Move cursor"},
+    {134, 477, 11, "       Shift - Put pixel"},
+    {144, 474, 11, "           F - Fill"},
+    {154, 474, 11, "     N,Q,D,R \\"},
+    {164, 474, 11, "     C,T,M,I - Use button"},
+    {174, 474, 11, "       L,S,A /"},
+    {184, 474, 11, "         Esc - Quit Kelta"},
+    {197, 482, 15, "Mouse buttons:"},
+    {207, 482, 11, "Left-Put pixel,Set color"},
+    {217, 482, 11, "Right-Fill,Set bk color"},
+    {227, 482, 11, "Any(on buttons)-Use button"},
+};
+// clang-format on
+
 // Right side, above, below and left of the canvas, in the order they are hatched, out to the
 // frame's inner edge.
 constexpr Rect kHatched[] = {
@@ -23,25 +44,6 @@ constexpr Rect kHatched[] = {
     {6, kToolCanvasArea.y2 + 1, kToolCanvasArea.x2, 473},
     {6, kToolCanvasArea.y1, kToolCanvasArea.x1 - 1, kToolCanvasArea.y2},
 };
-
-// Panels 14 rows apart, each column's sharing a row with the next; the hit areas lie a
-// pixel or two up and left of the panels and do not overlap. Quick DOS's ends at row 466.
-// clang-format off
-constexpr ScreenButton kScreenButtons[] = {
-    {scan::N,   {495, 384, 556, 398}, {493, 384, 555, 397}, 504, 385, "New Icon"},
-    {scan::D,   {495, 398, 556, 412}, {493, 398, 555, 411}, 500, 399, "Draw Line"},
-    {scan::C,   {495, 412, 556, 426}, {493, 412, 555, 425}, 509, 413, "Circle"},
-    {scan::M,   {495, 426, 556, 440}, {493, 426, 555, 439}, 499, 426, "Move Pict."},
-    {scan::L,   {495, 440, 556, 454}, {493, 440, 555, 453}, 500, 441, "Load Icon"},
-    {scan::Q,   {495, 454, 556, 468}, {493, 454, 555, 466}, 500, 455, "Quick DOS"},
-    {scan::A,   {557, 384, 618, 398}, {556, 384, 617, 397}, 562, 385, "About Kelta"},
-    {scan::R,   {557, 398, 618, 412}, {556, 398, 617, 411}, 562, 398, "Rectangle"},
-    {scan::T,   {557, 412, 618, 426}, {556, 412, 617, 425}, 576, 413, "Text"},
-    {scan::I,   {557, 426, 618, 440}, {556, 426, 617, 439}, 560, 426, "Copy Pict."},
-    {scan::S,   {557, 440, 618, 454}, {556, 440, 617, 453}, 562, 441, "Save Icon"},
-    {scan::Esc, {557, 454, 618, 468}, {556, 454, 617, 467}, 560, 455, "Quit Kelta"},
-};
-// clang-format on
 
 // Outlines at insets 0 to 5: dark grey outside and inside, light grey between.
 void DrawScreenFrame() {
@@ -67,8 +69,10 @@ void DrawTitle() {
 void DrawButtonLabels() {
   SetColor(0);
   SetTextStyle(SmallFont, HorizDir, 4);
-  for (const ScreenButton& button : kScreenButtons)
-    OutTextXY(button.label_x, button.label_y, button.label);
+  for (const Command& command : Commands()) {
+    if (command.button)
+      OutTextXY(command.button->label_x, command.button->label_y, command.button->label);
+  }
 }
 
 // Black and white frames of the pen-colour box and the real-size box.
@@ -84,15 +88,8 @@ void DrawBoxOutlines() {
 
 } // namespace
 
-std::span<const ScreenButton> ScreenButtons() {
-  return kScreenButtons;
-}
-
-const ScreenButton* ButtonOf(uint16_t code) {
-  for (const ScreenButton& button : kScreenButtons) {
-    if (button.code == code) return &button;
-  }
-  return nullptr;
+HelpPage EditorHelp() {
+  return {kEditorHelp};
 }
 
 void DrawMainScreen() {
@@ -112,8 +109,9 @@ void DrawMainScreen() {
   Rectangle(492, 381, 621, 471);
   Rectangle(494, 383, 619, 469);
   // Top to bottom in each column: a panel's bottom row is the next one's top.
-  for (const ScreenButton& button : kScreenButtons)
-    DrawPanel(button.panel);
+  for (const Command& command : Commands()) {
+    if (command.button) DrawPanel(command.button->panel);
+  }
   SetColor(15);
   SetTextStyle(SmallFont, HorizDir, 4);
   SetFillStyle(SolidFill, 15);
@@ -124,7 +122,7 @@ void DrawMainScreen() {
   Bar(496, 245, 614, 256);
   SetColor(14);
   OutTextXY(518, 244, "Color palette");
-  ShowHelp(HelpMode::Editor);
+  ShowHelp(EditorHelp());
   DrawPenColorBox();
   DrawButtonLabels();
   DrawBoxOutlines();

@@ -51,7 +51,7 @@ void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   int x = 14 * column + 17;
   int y = 14 * row + 2;
   BarInColor(x, y, x + 12, y + 12, color);
-  if (GridCell(column, row) != color) icon.IconModified = true;
+  if (GridCell(column, row) != color) SetIconModified(true);
   GridCell(column, row) = color;
   PutIconPixel(572 + column, 55 + row, color);
   SetColor(0);
@@ -98,10 +98,8 @@ void DrawCursorMark(int column, int row, bool erase) {
 
 void MoveCursorByKeys(bool quiet) {
   canvas.ShiftHeld = false;
-  uint8_t flags = ReadShiftState();
-  canvas.ShiftFlags = flags;
+  const uint8_t flags = ReadModifiers();
   bool shift = (flags & kShiftKeys) != 0;
-  canvas.AltHeld = (flags & kAltKey) != 0;
   CellPos& cur = canvas.CanvasCursor;
   canvas.ShiftInCtrlChord = shift && (canvas.ShiftInCtrlChord || (flags & kCtrlKey) != 0);
   if (shift) {

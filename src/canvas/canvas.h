@@ -17,9 +17,7 @@ struct CellPos {
 
 struct Canvas {
   CellPos CanvasCursor;
-  bool AltHeld = false;   // read by MoveCursorByKeys on each pass
-  bool ShiftHeld = false; // likewise
-  uint8_t ShiftFlags = 0; // the BIOS shift flags as MoveCursorByKeys last read them
+  bool ShiftHeld = false; // Shift, as MoveCursorByKeys read it on its last step in quiet mode
   // A Shift held together with Ctrl (Ctrl+Shift+Z) belongs to that chord until it is let
   // go: with Ctrl let go first it paints no cell.
   bool ShiftInCtrlChord = false;
@@ -50,10 +48,5 @@ void RedrawCells(int first_column, int first_row, int last_column, int last_row)
 void DrawCursorMark(int column, int row, bool erase);
 // Out of quiet mode (the main loop) Shift with Ctrl paints nothing: Ctrl+Shift+Z is redo.
 void MoveCursorByKeys(bool quiet);
-
-// The shift-flag bits: either Shift, Ctrl, Alt.
-constexpr uint8_t kShiftKeys = 3;
-constexpr uint8_t kCtrlKey = 4;
-constexpr uint8_t kAltKey = 8;
 
 } // namespace kelta

@@ -48,7 +48,7 @@ void FloodFillCells(int column, int row, uint8_t color) {
   HideMouse();
   if (color != old) {
     FillVisit(column, row, color, old);
-    icon.IconModified = true;
+    SetIconModified(true);
   }
   if (!canvas.PointerOnCanvas) DrawCursorMark(column, row, false);
   ShowMouse();

@@ -4,6 +4,7 @@
 #include "dialogs/file_selector.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "canvas/canvas.h"
 #include "dialogs/directory_model.h"
@@ -20,6 +21,23 @@ namespace kelta {
 FileSelectorState selector = {};
 
 namespace {
+
+// The help panel's page: Load's wording, then Save's.
+constexpr HelpLine kSelectorHelp[] = {
+    {104, 482, 11, "   Arrows - Choose F./D."},
+    {114, 482, 11, "PgUp/PgDn - Scroll 1 page"},
+    {124, 482, 11, " Home/End - Go to 1st/Last"},
+    {134, 482, 11, "      Tab - Choose window"},
+    {144, 482, 11, "      F,D - Set filter,dir"},
+    {154, 483, 11, "    Enter - OK"},
+    {164, 482, 11, "      Esc - Cancel"},
+    {177, 482, 15, "Any mouse button:"},
+    {187, 482, 11, "On buttons-Use button"},
+    {197, 482, 11, "On directory-Set direc."},
+    {207, 482, 11, "On filename-Set filename"},
+    {217, 482, 11, "On arrows-Scroll Up/Down"},
+    {227, 482, 11, "On selected file-Load it", "On selected file-Save it"},
+};
 
 struct Pass {
   uint8_t key = 0;
@@ -507,7 +525,8 @@ void Start() {
   s.Pattern = directory.FileFilter;
 
   HideMouse();
-  ShowHelp(SelectorLoads() ? HelpMode::Load : HelpMode::Save);
+  s.CoveredHelp = ShownHelp();
+  ShowHelp(FileSelectorHelp(s.Mode));
   DrawSelectorFrame();
   SetColor(0);
   SetTextStyle(DefaultFont, HorizDir, 1);
@@ -521,22 +540,26 @@ void Start() {
   ShowMouse();
 }
 
-void End() {
+std::optional<std::string> End() {
   FileSelectorState& s = selector;
-  s.ChosenName = dialog.NameField;
+  std::string chosen = dialog.NameField;
   directory.FileFilter = s.Pattern;
   HideMouse();
   SetLineStyle(SolidLn, 0, NormWidth);
   if (!(s.FileChosen && SelectorLoads())) RedrawCells(3, 3, 30, 31);
-  if (s.ChosenName.find('.') == std::string::npos && s.ChosenName.size() <= 8) {
-    s.ChosenName += ".ICO";
-  }
-  ShowHelp(HelpMode::Editor);
+  if (chosen.find('.') == std::string::npos && chosen.size() <= 8) chosen += ".ICO";
+  ShowHelp(s.CoveredHelp);
   // The click that accepted is still held; the main loop would paint with it.
   WaitMouseRelease();
+  if (!s.FileChosen) return std::nullopt;
+  return chosen;
 }
 
 } // namespace
+
+HelpPage FileSelectorHelp(SelectorModeKind mode) {
+  return {kSelectorHelp, mode == SelectorModeKind::Save};
+}
 
 void Rescan() {
   SelectorDialog& d = dialog;
@@ -552,11 +575,13 @@ void Rescan() {
   ShowDirectory();
 }
 
-void FileSelector() {
+std::optional<std::string> FileSelector(SelectorModeKind mode, std::string offered_name) {
+  selector.Mode = mode;
+  selector.OfferedName = std::move(offered_name);
   Start();
   while (!selector.Exit)
     RunPass();
-  End();
+  return End();
 }
 
 } // namespace kelta

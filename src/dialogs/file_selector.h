@@ -4,22 +4,21 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "ui/help_panel.h"
 
 namespace kelta {
 
 enum class SelectorModeKind : uint8_t { Load, Save };
 
 struct FileSelectorState {
-  // Set by Load Icon and Save Icon before the dialog runs.
+  // FileSelector's arguments.
   SelectorModeKind Mode = SelectorModeKind::Load;
-  // Save mode: a name the dialog starts with in its name field, which OK takes until another
-  // file, directory or pattern is chosen. Used by one dialog.
   std::string OfferedName;
-  // Results, read by Load Icon and Save Icon.
-  bool FileChosen = false;
-  std::string ChosenName; // without directory, up to 12 characters
   // The loop's own.
+  bool FileChosen = false; // a name was accepted
   std::string Pattern;     // the pattern in force
   std::string StartFilter; // put back by Cancel
   std::string StartDir;
@@ -29,15 +28,22 @@ struct FileSelectorState {
   int NavY = 0;
   uint8_t PrevKey = 0;
   bool PrevClick = false;
+  HelpPage CoveredHelp; // the panel's page under the dialog's, put back at the end
   void reset() { *this = {}; }
 };
 extern FileSelectorState selector;
 
-// Runs the dialog in selector.Mode over CurrentDir and FileFilter. Accepted: FileChosen,
-// ChosenName (".ICO" added to a dotless name of up to 8 characters), CurrentDir as walked
+// Runs the dialog in the mode over CurrentDir and FileFilter. Save mode: offered_name is a
+// name the dialog starts with in its name field, which OK takes until another file, directory
+// or pattern is chosen. Accepted: answers the name
+// chosen, without directory and up to 12 characters (".ICO" added to a dotless name of up to
+// 8 characters), with CurrentDir as walked
 // and FileFilter the pattern last in force. Cancelled: CurrentDir and FileFilter as they
 // were. Returns with the mouse buttons released and the pointer hidden.
-void FileSelector();
+std::optional<std::string> FileSelector(SelectorModeKind mode, std::string offered_name = {});
+
+// The help panel's page while the dialog loads or saves.
+HelpPage FileSelectorHelp(SelectorModeKind mode);
 
 // The lists read again from the disk with NameField as the pattern, and shown from the top.
 void Rescan();

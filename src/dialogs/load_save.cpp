@@ -18,6 +18,11 @@ namespace kelta {
 OfferedFile offered_file = {};
 SavePrompt save_prompt = {};
 
+static struct {
+  std::string chosen_name;
+  void reset() { *this = {}; }
+} load_save = {};
+
 namespace {
 
 constexpr Rect kYes = {158, 244, 207, 260};
@@ -80,7 +85,7 @@ void FileErrorBox(std::string_view message, std::string_view first_line = {}) {
 // The offered name stands for the file named on the command line.
 bool OfferedNameChosen() {
   return !offered_file.dos_name.empty() && directory.CurrentDir == offered_file.dos_dir &&
-         selector.ChosenName == offered_file.dos_name;
+         load_save.chosen_name == offered_file.dos_name;
 }
 
 bool WriteChosenFile(bool offered) {
@@ -139,22 +144,31 @@ uint8_t WaitForAnswer() {
 
 } // namespace
 
+const std::string& ChosenName() {
+  return load_save.chosen_name;
+}
+
 std::string ChosenPath() {
-  return directory.CurrentDir + "\\" + selector.ChosenName;
+  return directory.CurrentDir + "\\" + load_save.chosen_name;
+}
+
+void ResetLoadSave() {
+  load_save.reset();
 }
 
 bool SaveIcon() {
-  selector.Mode = SelectorModeKind::Save;
   SetLineStyle(SolidLn, 0, NormWidth);
   EraseCursorMark();
-  if (directory.CurrentDir == offered_file.dos_dir) selector.OfferedName = offered_file.dos_name;
-  FileSelector();
+  std::string offered_name;
+  if (directory.CurrentDir == offered_file.dos_dir) offered_name = offered_file.dos_name;
+  const std::optional<std::string> chosen = FileSelector(SelectorModeKind::Save, offered_name);
   bool written = false;
-  if (selector.FileChosen) {
+  if (chosen) {
+    load_save.chosen_name = *chosen;
     const bool offered = OfferedNameChosen();
     written = WriteChosenFile(offered);
     if (written) {
-      icon.IconModified = false;
+      SetIconModified(false);
       if (!offered) offered_file.reset();
     } else {
       SaveErrorBox();
@@ -166,10 +180,10 @@ bool SaveIcon() {
 }
 
 void LoadIcon() {
-  selector.Mode = SelectorModeKind::Load;
   EraseCursorMark();
-  FileSelector();
-  if (selector.FileChosen) {
+  const std::optional<std::string> chosen = FileSelector(SelectorModeKind::Load);
+  if (chosen) {
+    load_save.chosen_name = *chosen;
     offered_file.reset();
     if (ReadIconFile(ChosenPath())) {
       RedrawCells(1, 1, 32, 32);
@@ -179,7 +193,7 @@ void LoadIcon() {
       ClearIconGrid();
       RedrawCells(1, 1, 32, 32);
     }
-    icon.IconModified = false;
+    SetIconModified(false);
   }
   RestoreCursorMark();
 }

@@ -28,6 +28,10 @@ struct OfferedFile {
 };
 extern OfferedFile offered_file;
 
+// The name the last Load or Save chose in the file selector (empty before the first).
+const std::string& ChosenName();
+// Back to the start-up state: no name chosen.
+void ResetLoadSave();
 // CurrentDir, a backslash and ChosenName: C: and FISH.ICO give C:\FISH.ICO.
 std::string ChosenPath();
 

@@ -12,6 +12,10 @@ void Icon::reset() {
   std::memset(IconGrid, kBlankColor, sizeof IconGrid);
 }
 
+void SetIconModified(bool modified) {
+  icon.IconModified = modified;
+}
+
 void ClearIconGrid() {
   for (int i = 0; i < kGridBytes; ++i)
     CellRef{i} = kBlankColor;

@@ -24,10 +24,14 @@ constexpr bool IsInk(uint8_t value) {
 
 struct Icon {
   uint8_t IconGrid[kGridBytes] = {}; // by column: index = column * 34 + row
-  bool IconModified = false;
+  bool IconModified = false;         // written by SetIconModified only
   void reset();
 };
 extern Icon icon;
+
+// Whether the picture differs from the file it came from (or the blank one): every change and
+// every Save, Load and New goes through here.
+void SetIconModified(bool modified);
 
 // Before a byte of IconGrid changes: its index and the value it had (undo_history.cpp).
 void NoteGridWrite(int index, uint8_t before);

@@ -45,7 +45,7 @@ namespace {
 std::span<const CellChange> Apply(const std::vector<CellChange>& step, bool undo) {
   for (const CellChange& change : step)
     icon.IconGrid[change.index] = undo ? change.before : change.after;
-  icon.IconModified = std::memcmp(icon.IconGrid, undo_history.unchanged, sizeof icon.IconGrid) != 0;
+  SetIconModified(std::memcmp(icon.IconGrid, undo_history.unchanged, sizeof icon.IconGrid) != 0);
   return step;
 }
 

@@ -18,6 +18,21 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page while the tool runs.
+constexpr HelpLine kCircleHelp[] = {
+    {104, 481, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "    Shift - Set center"},
+    {124, 482, 11, "      Esc - Cancel"},
+    {134, 482, 10, "When you set circle:"},
+    {144, 482, 11, "    Enter - Outline"},
+    {154, 482, 11, "    Space - Filled"},
+    {167, 482, 15, "Mouse buttons:"},
+    {177, 482, 11, "Any-Set center"},
+    {187, 482, 10, "When you set center:"},
+    {197, 482, 11, "Left- Set radius (Outline)"},
+    {207, 482, 11, "Right-Set radius (Filled)"},
+};
+
 constexpr int kRadiusStartX = 3; // the pointer is parked at (3, 0) for the radius
 constexpr int kArrowStep = 10;   // pixels of radius per pass with an arrow held
 constexpr int kRadiusMaxX = 638;
@@ -29,8 +44,9 @@ bool IsEndKey(uint8_t key) {
 // Answers false when Esc cancelled; the centre is (cx, cy).
 bool PickCentre(uint16_t& cx, uint16_t& cy) {
   const uint16_t& mask = input.MouseState.buttons;
+  bool picked = false;
   do {
-    PickPoint(cx, cy);
+    picked = PickPoint(cx, cy);
     // A right or middle press off the canvas does not set a centre.
   } while (mask != 0 && !OnToolCanvas(cx, cy));
   if (mask == 0) {
@@ -38,7 +54,7 @@ bool PickCentre(uint16_t& cx, uint16_t& cy) {
     cx = static_cast<uint16_t>(p.x);
     cy = static_cast<uint16_t>(p.y);
   }
-  return !picking.PickCancelled;
+  return picked;
 }
 
 // One pass of the radius phase: reads the key and moves the pointer for arrows.
@@ -77,6 +93,10 @@ uint8_t FollowRadius(int cx, int cy, int& r, int& old_r) {
 }
 
 } // namespace
+
+HelpPage CircleToolHelp() {
+  return {kCircleHelp};
+}
 
 void RasterCircle(ShapeKind kind, int column, int row, int radius) {
   const uint8_t pen = colors.PenColor;
@@ -121,7 +141,6 @@ void RunCircleTool() {
   MouseStateData& m = input.MouseState;
   // The pointer of the main-loop pass that gave the command; it goes back there at the end.
   const ScreenPoint saved = PointerPoint();
-  ShowHelp(HelpMode::Circle);
   uint16_t cx = 0, cy = 0;
   if (!PickCentre(cx, cy)) return;
 
@@ -149,7 +168,7 @@ void RunCircleTool() {
     return;
   }
 
-  icon.IconModified = true;
+  SetIconModified(true);
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
   const int radius = r / 14;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/point_picking.h"
+#include "ui/help_panel.h"
 
 namespace kelta {
 
@@ -12,5 +13,7 @@ namespace kelta {
 void RasterCircle(ShapeKind kind, int column, int row, int radius);
 
 void RunCircleTool();
+// The help panel's page while the tool runs.
+HelpPage CircleToolHelp();
 
 } // namespace kelta

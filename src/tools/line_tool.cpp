@@ -16,25 +16,35 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page while the tool runs.
+constexpr HelpLine kLineHelp[] = {
+    {104, 482, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "1st Shift - Begin of line"},
+    {124, 483, 11, "2nd Shift - End of line"},
+    {134, 482, 11, "      Esc - Cancel"},
+    {147, 482, 15, "Mouse buttons:"},
+    {157, 482, 11, "Left-Set corners of line"},
+    {167, 482, 11, "Right-Cancel"},
+};
+
 constexpr int kSteps = 45; // 46 samples: consecutive cells always touch on 32 cells
 
-void DrawLineBand(ScreenPoint end) {
-  const ScreenPoint& a = picking.BandAnchor;
-  Line(a.x, a.y, end.x, end.y);
+void DrawLineBand(ScreenPoint anchor, ScreenPoint end) {
+  Line(anchor.x, anchor.y, end.x, end.y);
 }
 
 // The band follows the pointer (mouse mode) or the cursor at the paced rate until a press or
 // Shift. Answers false when Esc cancelled; prev is the end of the band still shown.
-bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
+bool FollowSecondEnd(ScreenPoint anchor, bool mouse_mode, ScreenPoint& prev) {
   MouseStateData& m = input.MouseState;
   for (;;) {
-    DrawLineBand(PointerPoint());
+    DrawLineBand(anchor, PointerPoint());
     prev = PointerPoint();
     do {
       ReadMouse();
       if (CheckEscape()) {
         SetWriteMode(XORPut);
-        DrawLineBand(prev);
+        DrawLineBand(anchor, prev);
         return false;
       }
     } while (PointerPoint() == prev && m.buttons == 0);
@@ -45,13 +55,13 @@ bool FollowSecondEnd(bool mouse_mode, ScreenPoint& prev) {
     MoveCursorByKeys(true);
     ClampPointerToCanvas();
     if (m.buttons != 0 || canvas.ShiftHeld) return true;
-    DrawLineBand(prev);
+    DrawLineBand(anchor, prev);
   }
 }
 
-void PaintLine(ScreenPoint end) {
-  icon.IconModified = true;
-  CellPos a = {CellColumnAt(picking.BandAnchor.x), CellRowAt(picking.BandAnchor.y)};
+void PaintLine(ScreenPoint anchor, ScreenPoint end) {
+  SetIconModified(true);
+  CellPos a = {CellColumnAt(anchor.x), CellRowAt(anchor.y)};
   CellPos b = {CellColumnAt(end.x), CellRowAt(end.y)};
   SetLineStyle(SolidLn, 0, NormWidth);
   SetWriteMode(CopyPut);
@@ -62,6 +72,10 @@ void PaintLine(ScreenPoint end) {
 }
 
 } // namespace
+
+HelpPage LineToolHelp() {
+  return {kLineHelp};
+}
 
 std::vector<CellPos> LineCells(CellPos a, CellPos b) {
   std::vector<CellPos> cells;
@@ -93,16 +107,13 @@ std::vector<CellPos> LineCells(CellPos a, CellPos b) {
 
 void RunLineTool() {
   MouseStateData& m = input.MouseState;
-  HideMouse();
-  ShowHelp(HelpMode::Line);
-  ShowMouse();
-  PickPoint(m.x, m.y);
+  const bool picked = PickPoint(m.x, m.y);
   if (m.buttons > 1) {
     WaitMouseRelease();
     return;
   }
-  if (picking.PickCancelled) return;
-  BeginRubberBand();
+  if (!picked) return;
+  const ScreenPoint anchor = BeginRubberBand();
   HideMouse();
 
   // The main loop reads the mode right after the tool, to redraw the cursor mark.
@@ -111,13 +122,13 @@ void RunLineTool() {
   if (!mouse_mode) SetPointerPoint(CursorPoint(kFirstCornerPoint));
 
   ScreenPoint prev;
-  if (!FollowSecondEnd(mouse_mode, prev)) return;
+  if (!FollowSecondEnd(anchor, mouse_mode, prev)) return;
   const uint16_t mask = m.buttons;
   const ScreenPoint end = PointerPoint();
   WaitMouseRelease();
-  DrawLineBand(prev);
+  DrawLineBand(anchor, prev);
   if (mask > 1) return; // right or middle: cancelled
-  PaintLine(end);
+  PaintLine(anchor, end);
 }
 
 } // namespace kelta

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "canvas/canvas.h"
+#include "ui/help_panel.h"
 
 namespace kelta {
 
@@ -14,5 +15,7 @@ namespace kelta {
 std::vector<CellPos> LineCells(CellPos a, CellPos b);
 
 void RunLineTool();
+// The help panel's page while the tool runs.
+HelpPage LineToolHelp();
 
 } // namespace kelta

@@ -18,6 +18,22 @@ namespace kelta {
 
 namespace {
 
+// The help panel's page: Move's wording, then Copy's.
+constexpr HelpLine kMoveCopyHelp[] = {
+    {104, 482, 11, "   Arrows - Move cursor"},
+    {114, 484, 11, "1st Shift - 1st corner"},
+    {124, 483, 11, "2nd Shift - 2nd corner"},
+    {134, 482, 11, "    Enter - Bar move", "    Enter - Bar copy"},
+    {144, 482, 11, "    Space - Image move", "    Space - Image copy"},
+    {154, 482, 11, "      Esc - Cancel"},
+    {167, 482, 15, "Mouse buttons:"},
+    {177, 482, 10, "Image set:"},
+    {187, 482, 11, "Any-Set corner of image"},
+    {197, 482, 10, "When you set image:"},
+    {207, 482, 11, "Left-Bar move", "Left-Bar copy"},
+    {217, 482, 11, "Right-Image move", "Right-Image copy"},
+};
+
 constexpr uint8_t kTransparent = 0xFF; // no colour nor ink: an image's cell of the blank
 
 enum class LayDown : uint8_t { Bar, Image };
@@ -34,9 +50,9 @@ void DrawFrame(const Block& block, ScreenPoint p) {
 }
 
 // Sorts the corners so that the pointer, the moving corner, is the bottom-right one.
-Block SortedSelection() {
-  ScreenPoint& a = picking.CornerA;
-  ScreenPoint& b = picking.CornerB;
+Block SortedSelection(TwoCorners corners) {
+  ScreenPoint& a = corners.a;
+  ScreenPoint& b = corners.b;
   int x = input.MouseState.x;
   int y = input.MouseState.y;
   if (a.x > b.x) {
@@ -88,7 +104,7 @@ bool DragFrame(const Block& block, LayDown& kind) {
     // as in the main loop: waiting after the step would let the second step of a tap follow
     // the first at once, and one tap of an arrow would move the frame two cells.
     if (key_was_down) WaitKeyPace();
-    input.ScanCode = ReadRawKey();
+    SetScanCode(ReadRawKey());
     key_was_down = input.ScanCode < scan::Released;
     if (key_was_down) StampKeyPace();
     const ScreenPoint prev = PointerPoint();
@@ -126,7 +142,7 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
   const ScreenPoint p = PointerPoint();
   const int dc = CellColumnAt(p.x - block.w);
   const int dr = CellRowAt(p.y - block.h);
-  if (dc != block.c1 || dr != block.r1) icon.IconModified = true;
+  if (dc != block.c1 || dr != block.r1) SetIconModified(true);
   // The vacated cells take the blank, white, or Screen when that is the background; an
   // image leaves the cells of the blank out, so a block dropped where it came from changes
   // nothing.
@@ -159,19 +175,21 @@ void LayBlockDown(const Block& block, LayDown kind, MoveCopyMode mode) {
 
 } // namespace
 
+HelpPage MoveCopyToolHelp(MoveCopyMode mode) {
+  return {kMoveCopyHelp, mode == MoveCopyMode::Copy};
+}
+
 void RunMoveCopyTool(MoveCopyMode mode) {
   HideMouse();
-  ShowHelp(mode == MoveCopyMode::Move ? HelpMode::Move : HelpMode::Copy);
-  PickTwoCorners();
-  if (!picking.PickCancelled) {
-    const Block block = SortedSelection();
+  if (const std::optional<TwoCorners> corners = PickTwoCorners()) {
+    const Block block = SortedSelection(*corners);
     LayDown kind = LayDown::Bar;
     const bool paste = DragFrame(block, kind);
     DrawFrame(block, PointerPoint());
     EndBandSettings();
     if (paste) LayBlockDown(block, kind, mode);
     FlushKeyboard();
-    input.ScanCode = kNoCommand; // the keys used here are no commands of the main loop
+    SetScanCode(kNoCommand); // the keys used here are no commands of the main loop
   }
   ShowMouse();
   if (!canvas.PointerOnCanvas) {

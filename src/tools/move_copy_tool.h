@@ -6,10 +6,14 @@
 
 #include <cstdint>
 
+#include "ui/help_panel.h"
+
 namespace kelta {
 
 enum class MoveCopyMode : uint8_t { Move, Copy };
 
 void RunMoveCopyTool(MoveCopyMode mode);
+// The help panel's page while the tool runs in the mode.
+HelpPage MoveCopyToolHelp(MoveCopyMode mode);
 
 } // namespace kelta

@@ -7,8 +7,6 @@
 
 namespace kelta {
 
-PointPicking picking = {};
-
 namespace {
 
 void WaitForStep() {
@@ -33,17 +31,13 @@ void DrawBand(ScreenPoint a, ScreenPoint b) {
 // Answers false when Esc cancelled.
 bool PickFirstCorner(ScreenPoint& a) {
   MouseStateData& m = input.MouseState;
-  input.ScanCode = kNoCommand;
+  SetScanCode(kNoCommand);
   ShowMouse();
-  PickPoint(m.x, m.y);
-  if (picking.PickCancelled) return false;
+  if (!PickPoint(m.x, m.y)) return false;
   if (m.buttons != 0) {
     do {
       ReadMouse();
-      if (CheckEscape()) {
-        picking.PickCancelled = true;
-        return false;
-      }
+      if (CheckEscape()) return false;
     } while (m.buttons != 0 || !OnToolCanvas(m.x, m.y));
     a = PointerPoint();
   } else {
@@ -62,7 +56,7 @@ bool PickFirstCorner(ScreenPoint& a) {
 void KeyboardCornerStep(uint16_t& qx, uint16_t& qy) {
   WaitForStep();
   do {
-    input.ScanCode = ReadRawKey();
+    SetScanCode(ReadRawKey());
     FlushKeyboard();
     ReadMouse(input.MouseState.buttons, qx, qy);
     MoveCursorByKeys(true);
@@ -104,7 +98,7 @@ void EndBandSettings() {
 
 void KeyboardStep(bool with_mark) {
   WaitForStep();
-  input.ScanCode = ReadRawKey();
+  SetScanCode(ReadRawKey());
   if (input.ScanCode >= scan::Released) return;
   if (with_mark) DrawMarkAtCursor(true);
   FlushKeyboard();
@@ -116,7 +110,7 @@ bool CheckEscape() {
   // A quick tap of Esc (or a request to close, which comes as one) may be over by now; the
   // read of this pass's keyboard step saw it, and that reading counts too.
   if (ReadRawKey() != scan::Esc && input.ScanCode != scan::Esc) return false;
-  input.ScanCode = kEscapedCode;
+  SetScanCode(kEscapedCode);
   FlushKeyboard();
   DiscardKeyByte();
   SetColor(15);
@@ -124,40 +118,39 @@ bool CheckEscape() {
   return true;
 }
 
-void PickPoint(uint16_t& x, uint16_t& y) {
+bool PickPoint(uint16_t& x, uint16_t& y) {
   uint16_t& mask = input.MouseState.buttons;
-  picking.PickCancelled = false;
   mask = 0;
   bool on_canvas = false;
   bool first = true;
   do {
     ReadMouse(mask, x, y);
-    if (mask > 1) return; // right or middle, anywhere: the caller decides
+    if (mask > 1) return true; // right or middle, anywhere: the caller decides
     bool was_on_canvas = on_canvas;
     on_canvas = OnToolCanvas(x, y);
     if (!on_canvas) KeyboardStep(true);
-    if (CheckEscape()) {
-      picking.PickCancelled = true;
-      return;
-    }
+    if (CheckEscape()) return false;
     if (first || on_canvas != was_on_canvas) DrawMarkAtCursor(on_canvas);
     first = false;
   } while (!(mask != 0 && on_canvas) && !canvas.ShiftHeld);
   DrawMarkAtCursor(true);
+  return true;
 }
 
-void BeginRubberBand() {
+ScreenPoint BeginRubberBand() {
   SetWriteMode(XORPut);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  picking.BandAnchor = canvas.ShiftHeld ? CursorPoint(kAnchorPoint) : PointerPoint();
+  const ScreenPoint anchor = canvas.ShiftHeld ? CursorPoint(kAnchorPoint) : PointerPoint();
   input.MouseState.buttons = 0;
   SetColor(15);
   WaitMouseRelease();
+  return anchor;
 }
 
-void PickTwoCorners() {
+std::optional<TwoCorners> PickTwoCorners() {
   ScreenPoint a;
-  if (!PickFirstCorner(a)) return;
+  if (!PickFirstCorner(a)) return std::nullopt;
+  uint16_t end_buttons = 0;
 
   MouseStateData& m = input.MouseState;
   SetBandSettings();
@@ -186,18 +179,17 @@ void PickTwoCorners() {
       KeyboardCornerStep(qx, qy);
     }
     if (CheckEscape()) {
-      picking.PickCancelled = true;
       SetWriteMode(XORPut);
       if (band_shown) DrawBand(a, prev);
       if (marker_shown) DrawFirstCornerMarker(a);
       EndBandSettings();
-      return;
+      return std::nullopt;
     }
     if (mouse_mode) {
       ClampPointerToCanvas();
       if (m.buttons != 0) {
         done = true;
-        picking.EndButtons = m.buttons;
+        end_buttons = m.buttons;
       }
     }
     if (PointerPoint() != prev) {
@@ -208,11 +200,10 @@ void PickTwoCorners() {
     if (canvas.ShiftHeld) done = true;
   } while (!(done && m.buttons == 0));
 
-  picking.CornerB = PointerPoint();
-  picking.CornerA = a;
-  picking.PickCancelled = false;
+  const TwoCorners corners = {a, PointerPoint(), end_buttons};
   if (marker_shown) DrawFirstCornerMarker(a);
-  if (!band_shown) DrawBand(a, picking.CornerB); // the caller erases it
+  if (!band_shown) DrawBand(a, corners.b); // the caller erases it
+  return corners;
 }
 
 } // namespace kelta

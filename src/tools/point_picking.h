@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "canvas/canvas.h"
 
@@ -16,15 +17,13 @@ struct ScreenPoint {
   friend bool operator==(const ScreenPoint&, const ScreenPoint&) = default;
 };
 
-struct PointPicking {
-  bool PickCancelled = false; // Esc ended the last pick or selection
-  ScreenPoint BandAnchor;     // the fixed end of a line or text band
-  ScreenPoint CornerA;        // PickTwoCorners' corners in the order picked, not sorted
-  ScreenPoint CornerB;
-  uint16_t EndButtons = 0; // the buttons that ended a selection; untouched when Shift did
-  void reset() { *this = {}; }
+// What PickTwoCorners found: the corners in the order picked, not sorted, and the buttons
+// that ended the selection (0 when Shift did).
+struct TwoCorners {
+  ScreenPoint a;
+  ScreenPoint b;
+  uint16_t end_buttons = 0;
 };
-extern PointPicking picking;
 
 // How the rectangle and circle tools paint: an outline in PenColor, or filled with BackColor
 // and bordered in PenColor.
@@ -70,16 +69,16 @@ void KeyboardStep(bool with_mark);
 bool CheckEscape();
 
 // One point: a left press on the canvas, Shift (ShiftHeld set, mask 0), a right or middle
-// press anywhere (mask > 1) or Esc (PickCancelled). The mask is left in MouseState.
-void PickPoint(uint16_t& x, uint16_t& y);
+// press anywhere (mask > 1) or Esc (answers false). The mask is left in MouseState.
+[[nodiscard]] bool PickPoint(uint16_t& x, uint16_t& y);
 
-// After PickPoint: band settings, BandAnchor from the cursor (Shift) or the pointer, and the
-// buttons released.
-void BeginRubberBand();
+// After PickPoint: band settings and the buttons released; answers the band's fixed end, from
+// the cursor (Shift) or the pointer.
+ScreenPoint BeginRubberBand();
 
-// The two-corner selection; returns with the band Rectangle(CornerA, CornerB) on the screen,
-// the band settings in force and the pointer hidden (after Esc: band erased, CopyPut).
-// The moving corner is MouseState's position, which is CornerB at the end.
-void PickTwoCorners();
+// The two-corner selection; returns with the band Rectangle(a, b) on the screen, the band
+// settings in force and the pointer hidden; nothing after Esc (band erased, CopyPut). The
+// moving corner is MouseState's position, which is b at the end.
+std::optional<TwoCorners> PickTwoCorners();
 
 } // namespace kelta

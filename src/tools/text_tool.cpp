@@ -12,14 +12,22 @@
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
 #include "tools/text_glyphs.h"
+#include "ui/help_panel.h"
 #include "ui/input.h"
 #include "ui/widgets.h"
 
 namespace kelta {
 
-TextTool text_tool = {};
-
 namespace {
+
+// The help panel's page while the tool runs.
+constexpr HelpLine kTextHelp[] = {
+    {104, 481, 11, "     Arrows - Move cursor"}, {114, 485, 11, "  1st Shift - Write mode"},
+    {124, 485, 11, "Shift+Enter - Ok"},          {134, 482, 11, "      Enter - Next line"},
+    {144, 482, 11, "        Esc - Cancel"},      {157, 482, 15, "Mouse buttons:"},
+    {167, 482, 11, "1st Any-Set write mode"},    {177, 482, 11, "2nd Left-Ok"},
+    {187, 482, 11, "2nd Right-Cancel"},
+};
 
 constexpr uint32_t kPauseMs = 200;
 constexpr int kAdvanceX = 56;  // 4 cells: 3 of the glyph and a gap
@@ -33,6 +41,7 @@ constexpr uint16_t kCancel = 2;
 struct Typing {
   ScreenPoint box; // where the XOR box is drawn
   int line_start_x = 0;
+  ScreenPoint return_point; // what the tool answers
 };
 
 void DrawBox(ScreenPoint box) {
@@ -45,7 +54,7 @@ void PaintCell(int column, int row, uint8_t color) {
 }
 
 void DrawGlyph(Typing& typing, uint8_t glyph) {
-  icon.IconModified = true;
+  SetIconModified(true);
   DrawBox(typing.box);
   SetWriteMode(CopyPut);
   const int column = CellColumnAt(input.MouseState.x);
@@ -158,24 +167,23 @@ void ClampTextPoint() {
 bool PlaceText(Typing& typing) {
   MouseStateData& m = input.MouseState;
   do {
-    PickPoint(m.x, m.y);
+    const bool picked = PickPoint(m.x, m.y);
     if (m.buttons > 1) {
       WaitMouseRelease();
       return false;
     }
-    if (picking.PickCancelled) return false;
+    if (!picked) return false;
   } while (m.buttons != 0 && !(m.x >= 30 && m.x <= 447 && m.y >= 15 && m.y <= 404));
   uint16_t buttons = 0, x = 0, y = 0;
   ReadMouse(buttons, x, y);
   m.buttons = buttons;
-  text_tool.ReturnPoint = {x, y};
+  typing.return_point = {x, y};
   if (buttons == 0) {
     ScreenPoint start = CursorPoint(kTextStartPoint);
     SetPointerPoint({start.x, start.y});
     SetMousePos(start.x, start.y);
   }
-  BeginRubberBand();
-  typing.line_start_x = picking.BandAnchor.x;
+  typing.line_start_x = BeginRubberBand().x;
   HideMouse();
   return true;
 }
@@ -183,14 +191,14 @@ bool PlaceText(Typing& typing) {
 uint16_t ReadTypingKey() {
   uint16_t key = ReadRawKey();
   if (key < scan::Released) FlushKeyboard();
-  input.ScanCode = kNoCommand; // MoveCursorByKeys then only renews ShiftHeld
+  SetScanCode(kNoCommand); // MoveCursorByKeys then only renews ShiftHeld
   MoveCursorByKeys(true);
   if (canvas.ShiftHeld) key += kShiftedKey;
   if (key == scan::Backquote) key = scan::Apostrophe;
   const uint8_t low = key & 0xFF;
   // Ctrl+Z and Ctrl+Y are the editor's undo and redo, Ctrl+C and Ctrl+V its copy and paste:
   // in a text they type nothing.
-  if ((canvas.ShiftFlags & kCtrlKey) != 0 &&
+  if ((input.Modifiers & kCtrlKey) != 0 &&
       (low == scan::Z || low == scan::Y || low == scan::C || low == scan::V)) {
     return scan::Released;
   }
@@ -216,16 +224,20 @@ void TypeText(Typing& typing) {
 
 } // namespace
 
-void RunTextTool() {
+HelpPage TextToolHelp() {
+  return {kTextHelp};
+}
+
+ScreenPoint RunTextTool() {
   MouseStateData& m = input.MouseState;
   ResetMouse();
   uint16_t x = 0, y = 0;
   ReadMouse(m.buttons, x, y);
-  text_tool.ReturnPoint = {x, y};
   std::memcpy(spare.SpareGrid, icon.IconGrid, sizeof spare.SpareGrid);
 
   Typing typing;
-  if (!PlaceText(typing)) return;
+  typing.return_point = {x, y};
+  if (!PlaceText(typing)) return typing.return_point;
   TypeText(typing);
 
   if (m.buttons > kAccept) {
@@ -235,10 +247,11 @@ void RunTextTool() {
   WaitMouseRelease();
   // The main loop must not paint with a Shift still held from Shift + Enter.
   do {
-    input.ScanCode = kNoCommand;
+    SetScanCode(kNoCommand);
     MoveCursorByKeys(true);
   } while (canvas.ShiftHeld);
   RestoreDrawMode();
+  return typing.return_point;
 }
 
 } // namespace kelta

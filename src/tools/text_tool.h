@@ -6,17 +6,14 @@
 #include <cstdint>
 
 #include "tools/point_picking.h"
+#include "ui/help_panel.h"
 
 namespace kelta {
 
-struct TextTool {
-  // Where the main loop puts the pointer after the tool: the pointer just after the pick, or
-  // at the tool's start when it was cancelled while placing.
-  ScreenPoint ReturnPoint;
-  void reset() { *this = {}; }
-};
-extern TextTool text_tool;
-
-void RunTextTool();
+// Answers where the main loop puts the pointer after the tool: the pointer just after the
+// pick, or at the tool's start when it was cancelled while placing.
+ScreenPoint RunTextTool();
+// The help panel's page while the tool runs.
+HelpPage TextToolHelp();
 
 } // namespace kelta

@@ -62,6 +62,16 @@ void DiscardKeyByte(uint8_t value) {
 uint8_t ReadShiftState() {
   return BiosShiftFlags();
 }
+void SetScanCode(uint16_t code) {
+  input.ScanCode = code;
+}
+uint8_t ReadModifiers() {
+  input.Modifiers = ReadShiftState();
+  return input.Modifiers;
+}
+bool AltHeld() {
+  return (input.Modifiers & kAltKey) != 0;
+}
 void FlushKeyboard() {
   BiosFlushKeyboard();
 }

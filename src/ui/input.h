@@ -14,19 +14,25 @@ struct MouseStateData {
 };
 
 // Shared by every polling loop. MouseState is written by ReadMouse and by the loops that move the
-// pointer; ScanCode is written by the main loop each pass (raw key or screen button) and set to "no
-// command" by the tools and dialogs that use up the key; ArrowStamp is written by the paced
-// key step (the main loop's cursor and the tools' keyboard steps share one pace).
+// pointer; ScanCode (through SetScanCode) is written by the main loop each pass (raw key or screen
+// button) and set to "no command" by the tools and dialogs that use up the key; ArrowStamp is
+// written by the paced key step (the main loop's cursor and the tools' keyboard steps share one
+// pace).
 struct Input {
   MouseStateData MouseState;
   uint16_t ScanCode = 0; // the command code of the current pass; 255 is no command
   bool MousePresent = false;
   uint32_t ArrowStamp = 0; // hundredths: the clock at the last paced key step
+  uint8_t Modifiers = 0;   // the shift flags as ReadModifiers last read them; written there only
   void reset() { *this = {}; }
 };
 extern Input input;
 
 constexpr uint16_t kNoCommand = 255;
+
+// The one writer of input.ScanCode: the main loop's key or button of the pass, or a tool's or
+// dialog's "no command" once it has used the key up.
+void SetScanCode(uint16_t code);
 
 // Mouse.
 void ReadMouse(uint16_t& buttons, uint16_t& x, uint16_t& y);
@@ -43,6 +49,15 @@ void WaitMouseRelease();
 uint8_t ReadRawKey(); // the raw keyboard byte: make code while held, + 128 after release
 void DiscardKeyByte(uint8_t value = 128); // the raw read shows >= 128 until the next key
 uint8_t ReadShiftState(); // bit 0 right Shift, bit 1 left Shift, bit 2 Ctrl, bit 3 Alt
+// The shift flags read for a keyboard step and kept as its pass's (input.Modifiers): the keys
+// acted on later in the same pass read them there rather than read the keyboard again.
+uint8_t ReadModifiers();
+bool AltHeld(); // in input.Modifiers
+
+// The shift-flag bits: either Shift, Ctrl, Alt.
+constexpr uint8_t kShiftKeys = 3;
+constexpr uint8_t kCtrlKey = 4;
+constexpr uint8_t kAltKey = 8;
 void FlushKeyboard();
 
 // Whether a command code is one of the four arrow keys.

@@ -103,6 +103,21 @@ const TurnCase kTurns[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Keys, TurnKeys, ::testing::ValuesIn(kTurns), testing::CaseName());
 
+// H held while a screen button is clicked (the About box opened and closed by a click): the
+// press flipped once, and it does not flip again once the box is gone.
+TEST(TurnKeysHeld, ThroughAButtonClickActOnce) {
+  ScriptBackend script;
+  Corner(script);
+  script.At(0.5).KeyDown(scan::H);
+  script.At(0.8).Click(587, 390); // About Kelta
+  script.At(1.3).Click(kOffCanvasX, kOffCanvasY);
+  script.At(1.8).KeyUp(scan::H);
+  script.EndAt(2.2);
+  RunKelta(script);
+  EXPECT_EQ(CellsOf(4), kTurns[0].red);
+  EXPECT_TRUE(ViewsMatchGrid());
+}
+
 TEST(PickColor, TakesThePenFromUnderThePointerOrTheCursorAndWithAltTheBackground) {
   ScriptBackend script;
   Paint(script, {{{5, 6}, 4}, {{1, 1}, 2}});

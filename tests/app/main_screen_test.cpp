@@ -15,6 +15,7 @@
 #include "platform/devices.h"
 #include "platform/scancodes.h"
 #include "support/kelta_run.h"
+#include "tools/move_copy_tool.h"
 #include "ui/help_panel.h"
 #include "ui/widgets.h"
 
@@ -215,7 +216,7 @@ TEST(MainScreen, RedrawingRaisesEveryButtonAndShowsHelpModeOneAgain) {
     first = PageCopy();
     DrawBevel(7, 7, 557, 454, 618, 468);
     DrawBevel(7, 7, 496, 258, 524, 286);
-    ShowHelp(HelpMode::Move);
+    ShowHelp(MoveCopyToolHelp(MoveCopyMode::Move));
     DrawMainScreen();
     EXPECT_TRUE(PageCopy() == first);
   });

@@ -9,10 +9,16 @@
 
 #include "app/main_screen.h"
 #include "canvas/colors.h"
+#include "dialogs/file_selector.h"
 #include "platform/scancodes.h"
 #include "support/case_names.h"
 #include "support/kelta_run.h"
 #include "support/screen_fixture.h"
+#include "tools/circle_tool.h"
+#include "tools/line_tool.h"
+#include "tools/move_copy_tool.h"
+#include "tools/rectangle_tool.h"
+#include "tools/text_tool.h"
 #include "ui/help_panel.h"
 
 namespace kelta {
@@ -54,7 +60,7 @@ TEST(Screens, MainScreenShowsTheColoursAndTheIcon) {
 
 struct HelpCase {
   const char* name;
-  HelpMode mode;
+  HelpPage (*page)();
 };
 
 void PrintTo(const HelpCase& c, std::ostream* os) {
@@ -71,18 +77,20 @@ TEST_P(HelpScreens, PanelShowsTheMode) {
   const HelpCase& c = GetParam();
   OnMainScreen([] {},
                [&] {
-                 ShowHelp(c.mode);
+                 ShowHelp(c.page());
                  testing::ExpectRegionMatchesFixture(std::string("help_") + c.name, kHelpPanel);
                });
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, HelpScreens,
-    ::testing::Values(HelpCase{"editor", HelpMode::Editor}, HelpCase{"load", HelpMode::Load},
-                      HelpCase{"save", HelpMode::Save}, HelpCase{"move", HelpMode::Move},
-                      HelpCase{"copy", HelpMode::Copy}, HelpCase{"line", HelpMode::Line},
-                      HelpCase{"rectangle", HelpMode::Rectangle},
-                      HelpCase{"circle", HelpMode::Circle}, HelpCase{"text", HelpMode::Text}),
+    ::testing::Values(HelpCase{"editor", EditorHelp},
+                      HelpCase{"load", [] { return FileSelectorHelp(SelectorModeKind::Load); }},
+                      HelpCase{"save", [] { return FileSelectorHelp(SelectorModeKind::Save); }},
+                      HelpCase{"move", [] { return MoveCopyToolHelp(MoveCopyMode::Move); }},
+                      HelpCase{"copy", [] { return MoveCopyToolHelp(MoveCopyMode::Copy); }},
+                      HelpCase{"line", LineToolHelp}, HelpCase{"rectangle", RectangleToolHelp},
+                      HelpCase{"circle", CircleToolHelp}, HelpCase{"text", TextToolHelp}),
     testing::CaseName());
 
 // Opened by its key over a blank icon: the box, its text and ring, and the About button shown

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialogs/file_selector.h"
+#include "dialogs/load_save.h"
 #include "dialogs/selector_script.h"
 #include "icon/png_export.h"
 #include "icon/undo_history.h"
@@ -317,6 +318,21 @@ TEST(UndoKeys, HeldOrRepeatedDoOneStepAPress) {
   EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
 }
 
+// Ctrl+Z held while a screen button is clicked (the About box opened and closed by a click):
+// one step back for the press, none when the box is gone.
+TEST(UndoKeys, HeldThroughAButtonClickDoOneStep) {
+  ScriptBackend script;
+  PaintCell(script, 0.5, 2, 2);
+  PaintCell(script, 0.8, 3, 3);
+  script.At(1.1).KeyDown(scan::Ctrl).At(1.15).KeyDown(scan::Z);
+  script.At(1.4).Click(587, 390); // About Kelta
+  script.At(1.9).Click(kOffCanvasX, kOffCanvasY);
+  script.At(2.4).KeyUp(scan::Z).At(2.5).KeyUp(scan::Ctrl);
+  script.EndAt(2.8);
+  RunKelta(script);
+  EXPECT_EQ(CellsOf(7), (Cells{{2, 2}}));
+}
+
 // Shift at the cursor (1, 1) would paint it grey: neither while Ctrl is held nor when Ctrl is
 // let go a moment before Shift.
 TEST(UndoKeys, CtrlShiftZRedoesAndShiftWithCtrlPaintsNoCell) {
@@ -414,7 +430,7 @@ TEST_F(UndoKeysInTheSelector, AddNothingToATypedName) {
   Enter(script_);
   script_.EndAt(3.5);
   RunKelta(script_);
-  EXPECT_EQ(selector.ChosenName, "ABC.ICO");
+  EXPECT_EQ(ChosenName(), "ABC.ICO");
   EXPECT_EQ(ReadHost(Dir() / "ABC.ICO").size(), kIconFileSize);
   EXPECT_EQ(GridCell(2, 2), 7);
 }

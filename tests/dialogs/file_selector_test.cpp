@@ -11,6 +11,7 @@
 #include "canvas/canvas.h"
 #include "dialogs/directory_model.h"
 #include "dialogs/file_selector.h"
+#include "dialogs/load_save.h"
 #include "dialogs/selector_script.h"
 #include "dialogs/selector_views.h"
 #include "platform/graphics.h"
@@ -304,7 +305,7 @@ TEST_F(SelectorScenario, APatternIsKeptAfterAnAcceptedName) {
   script_.EndAt(3.5);
   RunKelta(script_);
   EXPECT_EQ(directory.FileFilter, "*.BMP");
-  EXPECT_EQ(selector.ChosenName, "NW.ICO");
+  EXPECT_EQ(ChosenName(), "NW.ICO");
   EXPECT_TRUE(fs::exists(Dir() / "NW.ICO"));
 }
 
@@ -358,7 +359,7 @@ TEST_F(SelectorScenario, OneClickAcceptsOnlyTheFileShownHighlighted) {
   script_.EndAt(2.5);
   RunKelta(script_);
   EXPECT_FALSE(SelectorShown());
-  EXPECT_EQ(selector.ChosenName, "F002.ICO");
+  EXPECT_EQ(ChosenName(), "F002.ICO");
 }
 
 TEST_F(SelectorScenario, WithoutAMouseTheFirstFileIsHighlightedAndEnterTakesIt) {
@@ -386,8 +387,7 @@ TEST_F(SelectorScenario, HelpShowsModeTwoWhileOpenAndModeOneAfter) {
   script_.At(0.6).Key(scan::L);
   script_.At(1.0).Check([] {
     std::vector<uint8_t> shown = Region(482, 94, 633, 238);
-    selector.Mode = SelectorModeKind::Load;
-    ShowHelp(HelpMode::Load);
+    ShowHelp(FileSelectorHelp(SelectorModeKind::Load));
     EXPECT_EQ(shown, Region(482, 94, 633, 238));
   });
   script_.At(1.1);

@@ -76,7 +76,7 @@ TEST_P(SavedName, GetsIcoOnlyWhenDotlessAndShortAndIsStoredAsDosStoresIt) {
   Save(0.5, GetParam().typed);
   script_.EndAt(3.5);
   RunKelta(script_);
-  EXPECT_EQ(selector.ChosenName, GetParam().chosen);
+  EXPECT_EQ(ChosenName(), GetParam().chosen);
   std::set<std::string> listing;
   for (const auto& entry : fs::directory_iterator(Dir()))
     listing.insert(entry.path().filename().string());

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/commands.h"
 #include "app/main_loop.h"
 #include "canvas/canvas.h"
 #include "icon/icon_file.h"
@@ -234,11 +235,14 @@ struct KeyChoice {
 
 std::vector<KeyChoice> KeyTable() {
   std::vector<KeyChoice> keys;
-  // Every command key, several times over, so that the tools and dialogs come often.
+  // Every key of a button or a tool, several times over, so that the tools and dialogs come
+  // often; Quick DOS once (it leaves the screen) and Quit only as the run's own Esc.
   for (int round = 0; round < 3; ++round) {
-    for (uint8_t code : {scan::A, scan::R, scan::M, scan::T, scan::D, scan::C, scan::F, scan::S,
-                         scan::L, scan::N, scan::I}) {
-      keys.push_back({code, 0, false});
+    for (const Command& command : Commands()) {
+      const bool often = command.button.has_value() || command.tool_key;
+      if (often && command.code != scan::Q && command.code != scan::Esc) {
+        keys.push_back({static_cast<uint8_t>(command.code), 0, false});
+      }
     }
   }
   keys.push_back({scan::Q, 'q', false});

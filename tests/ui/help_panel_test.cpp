@@ -7,10 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "app/main_screen.h"
+#include "dialogs/file_selector.h"
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/script/script_backend.h"
 #include "support/kelta_run.h"
+#include "tools/circle_tool.h"
+#include "tools/line_tool.h"
+#include "tools/move_copy_tool.h"
+#include "tools/rectangle_tool.h"
+#include "tools/text_tool.h"
 #include "ui/help_panel.h"
 
 namespace kelta {
@@ -19,13 +26,25 @@ namespace {
 using testing::ColorsIn;
 using testing::PageCopy;
 
-// The seven tables numbered in the order the cases below use: editor, file selector,
+// The seven pages numbered in the order the cases below use: editor, file selector,
 // move/copy, line, rectangle, circle, text.
-HelpMode M(int n) {
-  constexpr HelpMode kTables[] = {HelpMode::Editor, HelpMode::Load,      HelpMode::Move,
-                                  HelpMode::Line,   HelpMode::Rectangle, HelpMode::Circle,
-                                  HelpMode::Text};
-  return kTables[n - 1];
+HelpPage M(int n) {
+  switch (n) {
+  case 1:
+    return EditorHelp();
+  case 2:
+    return FileSelectorHelp(SelectorModeKind::Load);
+  case 3:
+    return MoveCopyToolHelp(MoveCopyMode::Move);
+  case 4:
+    return LineToolHelp();
+  case 5:
+    return RectangleToolHelp();
+  case 6:
+    return CircleToolHelp();
+  default:
+    return TextToolHelp();
+  }
 }
 
 // The hatched right-hand column the panel sits in, then body.
@@ -82,10 +101,11 @@ TEST(HelpPanel, ShowingAModeTwiceGivesTheSamePicture) {
 // The lines of each mode, with its Load / Save or Move / Copy wording, their colours and where
 // they stand, are checked pixel by pixel against the panel's fixtures (tests/app/screens_test.cpp).
 
-TEST(HelpPanel, UnknownModeLeavesOnlyTheHeading) {
-  for (int mode : {9, 100, 255}) {
+TEST(HelpPanel, AnEmptyPageLeavesOnlyTheHeading) {
+  for (int mode = 1; mode <= 7; ++mode) {
     OnHatchedColumn([&] {
-      ShowHelp(static_cast<HelpMode>(mode));
+      ShowHelp(M(mode));
+      ShowHelp({});
       EXPECT_TRUE(ColorsIn(482, 94, 633, 103).contains(15)) << mode;
       // Below the heading and its descenders.
       EXPECT_EQ(ColorsIn(473, 107, 633, 238), (std::set<int>{0, 9})) << mode;
@@ -117,7 +137,7 @@ TEST(HelpPanel, LeavesHatchFillSmallFontAndLightCyan) {
 TEST(HelpPanel, LeavesTheMousePointerAlone) {
   OnHatchedColumn([] {
     int before = MouseDriverHideCounter();
-    ShowHelp(HelpMode::Editor);
+    ShowHelp(EditorHelp());
     EXPECT_EQ(MouseDriverHideCounter(), before);
   });
 }
