@@ -61,7 +61,7 @@ struct Command {
 After NewIcon() {
   if (icon.IconModified && SaveChangesPrompt() == PromptAnswerKind::Cancel) return After::GoOn;
   ClearIconGrid();
-  RedrawCells(1, 1, 32, 32);
+  RedrawIcon();
   return After::LoopHead;
 }
 
@@ -80,7 +80,7 @@ After QuickDos() {
   if (!ran) { // started from a menu, on a desktop with no terminal to open
     LoadDefaultColors();
     NoticeBox("Quick DOS needs a terminal: start Kelta from one.");
-    RedrawCells(1, 15, 32, 18);
+    RedrawUnderNoticeBox();
   }
   if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
@@ -262,7 +262,7 @@ StartFileKind StartUp() {
   if (start_file == StartFileKind::Unreadable) {
     LoadErrorBox();
     ClearIconGrid();
-    RedrawCells(1, 1, 32, 32);
+    RedrawIcon();
   }
   KeepUnsavedIconAndReportKept();
   return start_file;

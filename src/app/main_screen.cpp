@@ -73,13 +73,14 @@ void DrawButtonLabels() {
 
 // Black and white frames of the pen-colour box and the real-size box.
 void DrawBoxOutlines() {
+  const Rect& icon_box = kPreviewArea;
   SetColor(0);
   SetLineStyle(SolidLn, 0, NormWidth);
   Rectangle(508, 55, 541, 88);
-  Rectangle(572, 55, 605, 88);
+  Rectangle(icon_box.x1 - 1, icon_box.y1 - 1, icon_box.x2 + 1, icon_box.y2 + 1);
   SetColor(15);
   Rectangle(507, 54, 542, 89);
-  Rectangle(571, 54, 606, 89);
+  Rectangle(icon_box.x1 - 2, icon_box.y1 - 2, icon_box.x2 + 2, icon_box.y2 + 2);
 }
 
 } // namespace
@@ -119,7 +120,7 @@ void DrawMainScreen() {
   SetFillStyle(SolidFill, 15);
   OutTextXY(499, 40, "Pen Color  Real Icon");
   Rectangle(495, 244, 615, 257);
-  Bar(573, 56, 604, 87); // the real-size box
+  Bar(kPreviewArea.x1, kPreviewArea.y1, kPreviewArea.x2, kPreviewArea.y2); // the real-size box
   SetFillStyle(SolidFill, 8);
   Bar(496, 245, 614, 256);
   SetColor(14);
@@ -130,7 +131,7 @@ void DrawMainScreen() {
   DrawBoxOutlines();
   for (int n = 0; n < 16; ++n)
     DrawPaletteCell(n);
-  RedrawCells(1, 1, 32, 32);
+  RedrawIcon();
   DrawPaletteGrid();
   ShowMouse();
 }

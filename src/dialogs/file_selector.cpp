@@ -527,7 +527,7 @@ void End() {
   directory.FileFilter = s.Pattern;
   HideMouse();
   SetLineStyle(SolidLn, 0, NormWidth);
-  if (!(s.FileChosen && SelectorLoads())) RedrawCells(3, 3, 30, 31);
+  if (!(s.FileChosen && SelectorLoads())) RedrawUnderSelector();
   if (s.ChosenName.find('.') == std::string::npos && s.ChosenName.size() <= 8) {
     s.ChosenName += ".ICO";
   }
@@ -550,6 +550,11 @@ void Rescan() {
   }
   ScanDirectory(d.NameField);
   ShowDirectory();
+}
+
+// Columns 3 to 30, rows 3 to 31: every cell the dialog may have covered.
+void RedrawUnderSelector() {
+  RedrawCells(3, 3, 30, 31);
 }
 
 void FileSelector() {

@@ -8,9 +8,9 @@
 
 namespace kelta {
 
-constexpr int kGridSide = 34; // 32 icon cells and a frame of one cell on each side
-constexpr int kGridBytes = kGridSide * kGridSide;
 constexpr int kIconSide = 32;
+constexpr int kGridSide = kIconSide + 2; // the icon's cells and a frame of one on each side
+constexpr int kGridBytes = kGridSide * kGridSide;
 constexpr uint8_t kBlankColor = 15;
 
 // The two inks a cell may hold besides the colours 0..15. Screen shows whatever lies under

@@ -152,7 +152,7 @@ void RunCircleTool() {
   icon.IconModified = true;
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
-  const int radius = r / 14;
+  const int radius = r / kCellSize;
   if (kind == ShapeKind::Filled) RasterCircle(ShapeKind::Filled, column, row, radius);
   if (kind == ShapeKind::Outline || colors.PenColor != colors.BackColor) {
     RasterCircle(ShapeKind::Outline, column, row, radius);

@@ -88,7 +88,8 @@ void MovePointer(ScreenPoint p) {
 }
 
 ScreenPoint CursorPoint(CellOffset offset) {
-  return {14 * canvas.CanvasCursor.column + offset.dx, 14 * canvas.CanvasCursor.row + offset.dy};
+  const CellPos& cursor = canvas.CanvasCursor;
+  return {CellLeft(cursor.column) + offset.dx, CellTop(cursor.row) + offset.dy};
 }
 
 void SetBandSettings() {
