@@ -57,7 +57,7 @@ void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   if (GridCell(column, row) != color) icon.IconModified = true;
   GridCell(column, row) = color;
   PutIconPixel(kPreviewOriginX + column, kPreviewOriginY + row, color);
-  SetColor(0);
+  SetColor(kBlack);
 }
 
 void RedrawCells(int first_column, int first_row, int last_column, int last_row) {
@@ -65,7 +65,7 @@ void RedrawCells(int first_column, int first_row, int last_column, int last_row)
   for (int c = first_column; c <= last_column; ++c) {
     for (int r = first_row; r <= last_row; ++r) {
       SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), GridCell(c, r));
-      SetColor(0);
+      SetColor(kBlack);
       const Rect cell = CellRect(c, r);
       Rectangle(cell.x1, cell.y1, cell.x2, cell.y2);
     }
@@ -94,15 +94,15 @@ void DrawCursorMark(int column, int row, bool erase) {
   // erasing it draws the pattern afresh.
   const uint8_t stored = InIcon(column, row) ? uint8_t(GridCell(column, row)) : uint8_t{0};
   const bool ink = IsInk(stored);
-  if (ink) c = 15 - InkMarkColor(stored);
+  if (ink) c = kWhite - InkMarkColor(stored);
   if (ink && erase) {
     BarInColor(x0 + 1, y0 + 1, x0 + kCellSize - 1, y0 + kCellSize - 1, stored);
   } else {
-    SetColor(erase ? c : 15 - c);
+    SetColor(erase ? c : kWhite - c);
     Line(x0, y0, x0 + kCellSize, y0 + kCellSize);
     Line(x0 + kCellSize, y0, x0, y0 + kCellSize);
   }
-  SetColor(erase ? 0 : 15 - c);
+  SetColor(erase ? kBlack : kWhite - c);
   Rectangle(x0, y0, x0 + kCellSize, y0 + kCellSize);
   ShowMouse();
   // The main loop hides the mark over the canvas only when it knows it is drawn; the tools

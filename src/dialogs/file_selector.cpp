@@ -58,10 +58,10 @@ bool SelectorLoads() {
 void ShowNameField() {
   const SelectorDialog& d = dialog;
   HideMouse();
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
-  SetColor(0);
+  SetColor(kBlack);
   const bool field = d.DirWindowActive || selector.Offering;
   OutTextXY(160, 79, field ? std::string_view(d.NameField) : FileNameAt(d.FileTop + d.FileRow));
   ShowMouse();
@@ -298,7 +298,7 @@ void ClampKeyRow(Pass& p) {
 void NameFieldEdit(Pass& p) {
   SelectorDialog& d = dialog;
   if (p.key != scan::F && !At(p, 154, 71, 263, 93)) return;
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
   EditLine(d.NameField, kNameFieldEdit);
@@ -391,7 +391,7 @@ void CancelAction(Pass& p) {
 
 void DirLineEdit(Pass& p) {
   if (p.key != scan::D && !At(p, 59, 408, 444, 444)) return;
-  SetFillStyle(SolidFill, 7);
+  SetFillStyle(SolidFill, kLightGrey);
   Bar(63, 432, 445, 443);
   SetTextStyle(SmallFont, HorizDir, 4);
   std::string text = directory.CurrentDir;
@@ -509,7 +509,7 @@ void Start() {
   HideMouse();
   ShowHelp(SelectorLoads() ? HelpMode::Load : HelpMode::Save);
   DrawSelectorFrame();
-  SetColor(0);
+  SetColor(kBlack);
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(146, 79, ":");
   OutTextXY(113, 74, SelectorLoads() ? "Load" : "Save");

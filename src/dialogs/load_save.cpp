@@ -71,14 +71,14 @@ void WaitForFreshPress() {
 // A first line makes the box taller by one line of text, above the message.
 void FileErrorBox(std::string_view message, std::string_view first_line = {}) {
   const Rect box = NoticeBoxOf(!first_line.empty());
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   SetLineStyle(SolidLn, 0, ThickWidth);
   Bar(box.x1, box.y1, box.x2, box.y2);
-  SetColor(4);
+  SetColor(kRed);
   Rectangle(box.x1, box.y1, box.x2, box.y2);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetTextJustify(CenterText, BottomText);
-  SetColor(1);
+  SetColor(kBlue);
   if (!first_line.empty()) OutTextXY(254, 227, first_line);
   OutTextXY(254, 239, message);
   OutTextXY(254, 250, kPressAnyKeyText);
@@ -112,23 +112,23 @@ uint8_t PromptButtonAt(int x, int y) {
 }
 
 void DrawPrompt() {
-  SetFillStyle(SolidFill, 7);
+  SetFillStyle(SolidFill, kLightGrey);
   SetLineStyle(SolidLn, 0, ThickWidth);
   const Rect& box = kPromptBox;
   Bar(box.x1, box.y1, box.x2, box.y2);
-  SetColor(4);
+  SetColor(kRed);
   Rectangle(box.x1, box.y1, box.x2, box.y2);
   Line(155, 241, 353, 241);
   Line(209, 241, 209, 262);
   Line(258, 241, 258, 262);
   SetTextStyle(DefaultFont, HorizDir, 1);
-  SetColor(0);
+  SetColor(kBlack);
   OutTextXY(184, 219, "Icon was changed !");
   OutTextXY(159, 230, "Do you want to save it ?");
   DrawPanel(kYes);
   DrawPanel(kNo);
   DrawPanel(kCancel);
-  SetColor(0);
+  SetColor(kBlack);
   OutTextXY(163, 249, "Y-Yes  N-No  Esc-Cancel");
 }
 

@@ -126,7 +126,7 @@ void RunCircleTool() {
   if (!PickCentre(cx, cy)) return;
 
   WaitMouseRelease();
-  SetColor(15);
+  SetColor(kWhite);
   HideMouse();
   SetWriteMode(XORPut);
   SetLineStyle(SolidLn, 0, ThickWidth);

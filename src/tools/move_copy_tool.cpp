@@ -104,7 +104,7 @@ bool DragFrame(const Block& block, LayDown& kind) {
       done = true;
       paste = false;
       SetWriteMode(XORPut);
-      SetColor(15);
+      SetColor(kWhite);
     }
     if (m.buttons != 0) {
       done = true;

@@ -93,7 +93,7 @@ ScreenPoint CursorPoint(CellOffset offset) {
 }
 
 void SetBandSettings() {
-  SetColor(15);
+  SetColor(kWhite);
   SetWriteMode(XORPut);
   SetLineStyle(SolidLn, 0, ThickWidth);
 }
@@ -120,7 +120,7 @@ bool CheckEscape() {
   input.ScanCode = kEscapedCode;
   FlushKeyboard();
   DiscardKeyByte();
-  SetColor(15);
+  SetColor(kWhite);
   SetWriteMode(CopyPut);
   return true;
 }
@@ -152,7 +152,7 @@ void BeginRubberBand() {
   SetLineStyle(SolidLn, 0, ThickWidth);
   picking.BandAnchor = canvas.ShiftHeld ? CursorPoint(kAnchorPoint) : PointerPoint();
   input.MouseState.buttons = 0;
-  SetColor(15);
+  SetColor(kWhite);
   WaitMouseRelease();
 }
 

@@ -80,7 +80,7 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
   Delay(kPauseMs);
   typing.box.x = input.MouseState.x;
   SetWriteMode(XORPut);
-  SetColor(15);
+  SetColor(kWhite);
   DrawBox(typing.box);
 }
 
@@ -106,7 +106,7 @@ void StepBack() {
     }
   }
   SetWriteMode(XORPut);
-  SetColor(15);
+  SetColor(kWhite);
 }
 
 void NewLine(const Typing& typing) {

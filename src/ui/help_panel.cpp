@@ -146,12 +146,12 @@ bool SecondVariant(HelpMode mode) {
 } // namespace
 
 void ShowHelp(HelpMode mode) {
-  SetFillStyle(LtBkSlashFill, 9);
+  SetFillStyle(LtBkSlashFill, kLightBlue);
   Bar(482, 95, 633, 238);
-  SetColor(15);
+  SetColor(kWhite);
   SetTextStyle(SmallFont, HorizDir, 4);
   OutTextXY(482, 94, "Keyboard control:");
-  SetColor(11);
+  SetColor(kLightCyan);
   bool second = SecondVariant(mode);
   for (const HelpLine& line : LinesOf(mode)) {
     SetColor(line.color);
