@@ -29,7 +29,7 @@ namespace {
 After NewIcon() {
   if (icon.IconModified && SaveChangesPrompt() == PromptAnswerKind::Cancel) return After::GoOn;
   ClearIconGrid();
-  RedrawCells(1, 1, 32, 32);
+  RedrawIcon();
   return After::LoopHead;
 }
 
@@ -48,7 +48,7 @@ After QuickDos() {
   if (!ran) { // started from a menu, on a desktop with no terminal to open
     LoadDefaultColors();
     NoticeBox("Quick DOS needs a terminal: start Kelta from one.");
-    RedrawCells(1, 15, 32, 18);
+    RedrawUnderNoticeBox();
   }
   if (!canvas.PointerOnCanvas) {
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);

@@ -45,7 +45,7 @@ void RestoreCursorMark() {
 // A box over the canvas until a key or button is pressed; the cells under it come back.
 void Notice(std::string_view message) {
   NoticeBox(message);
-  RedrawCells(1, 15, 32, 18);
+  RedrawUnderNoticeBox();
   RestoreCursorMark();
   ShowMouse();
 }
@@ -179,7 +179,7 @@ bool OpenDroppedFile() {
   bool converted = false;
   if (file.empty() || file.front() != '/' || !ReadPictureFile(file, pixels, converted)) {
     LoadErrorBox();
-    RedrawCells(1, 15, 32, 18);
+    RedrawUnderNoticeBox();
     RestoreCursorMark();
     ShowMouse();
     return true;

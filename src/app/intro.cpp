@@ -42,8 +42,8 @@ void CutSparkle(int i) {
   Arc(s, 0, 180, 270, r);
   Arc(s, s, 90, 180, r);
   Arc(0, s, 0, 90, r);
-  SetFillStyle(SolidFill, 14);
-  FloodFill(r, r, 14);
+  SetFillStyle(SolidFill, kYellow);
+  FloodFill(r, r, kYellow);
   GetImage(0, 0, s, s, intro.SparkleImage[i]);
 }
 
@@ -166,7 +166,7 @@ int DrawTitle() {
 void FadeIn() {
   for (int c = 7; c <= 14; ++c)
     SetDac(c, 4 * c, 4 * c, 0);
-  SetDac(15, 63, 63, 63);
+  SetDac(kWhite, 63, 63, 63);
   for (int s = 0; s <= 31; ++s) {
     SetFadeColors(s);
     Delay(10);
@@ -229,13 +229,13 @@ void PrepareIntro() {
 
   SetActivePage(0);
   SetVisualPage(kBlankPage);
-  SetColor(14);
+  SetColor(kYellow);
   for (int i = 1; i <= 4; ++i)
     CutSparkle(i);
 
-  SetFillStyle(SolidFill, 0);
+  SetFillStyle(SolidFill, kBlack);
   Bar(0, 0, 16, 16);
-  SetColor(15);
+  SetColor(kWhite);
   SetVisualPage(0);
   SetActivePage(1);
   for (int n = 1; n <= 7; ++n)
@@ -260,7 +260,7 @@ void RunIntro() {
   FadeIn();
 
   intro.RandomState = ClockHundredths();
-  SetColor(0);
+  SetColor(kBlack);
   do {
     int x = static_cast<int>(Random(static_cast<uint32_t>(w1 + 20))) + 307 - w1 / 2;
     int y = static_cast<int>(Random(120)) + 180;
@@ -309,7 +309,7 @@ void PulseCredits() {
   PutImage(0, row, intro.BandCopy, CopyPut);
   // The lower copy moves with the size, by up to four rows: every row of its area outside
   // this copy is cleared, so nothing of a larger or a smaller copy stays above or below it.
-  SetFillStyle(SolidFill, 0);
+  SetFillStyle(SolidFill, kBlack);
   Bar(0, intro.BandRow[7] - 3, kScreenWidth - 1, row - 1);
   if (row < intro.BandRow[1]) Bar(0, row + kBandRows, kScreenWidth - 1, intro.BandRow[1] + 16);
   PutImage(0, 100, intro.BandCopy, CopyPut);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/graphics.h"
+
 namespace kelta {
 
 // Picture buffers in the graphics library's image layout.
@@ -18,7 +20,7 @@ constexpr uint32_t kStoredPictureBytes = 2304; // the file lacks the last four i
 constexpr uint32_t kBandBytes = 5446;          // ImageSize of one 640 x 17 credits band
 constexpr int kBandRows = 17;
 // The pixels of a picture's bottom row that the file does not hold (x 32..56) show this.
-constexpr uint8_t kUnstoredPictureColor = 7;
+constexpr uint8_t kUnstoredPictureColor = kLightGrey;
 
 constexpr std::string_view kMakerName = "Varnock";
 constexpr std::string_view kCreditsLine = "An icon editor by the Kelta developers";

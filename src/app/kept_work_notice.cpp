@@ -40,7 +40,7 @@ void KeepUnsavedIconAndReportKept() {
     DosWriteLine("An unsaved icon was kept in " + path);
     HideMouse();
     NoticeBox(Fitted(path), "An unsaved icon was kept in");
-    RedrawCells(1, 14, 32, 18); // the cells under the box
+    RedrawUnderNoticeBox(true);
     ShowMouse();
   }
 }

@@ -93,14 +93,14 @@ StartFileKind StartUp() {
     RunIntro();
   }
 
-  colors.PenColor = 7;
-  colors.BackColor = 7;
+  colors.PenColor = kLightGrey;
+  colors.BackColor = kLightGrey;
   ClearDevice();
   ClearIconGrid();
   const StartFileKind start_file = ReadStartFile(main_loop.Options.file);
   DrawMainScreen();
   LoadDefaultColors();
-  SetColorRGB(15, 63, 63, 63);
+  SetColorRGB(kWhite, 63, 63, 63);
   canvas.CanvasCursor = {1, 1};
   canvas.PointerOnCanvas = false;
   SetMouseYRange(0, 479);
@@ -109,7 +109,7 @@ StartFileKind StartUp() {
   if (start_file == StartFileKind::Unreadable) {
     LoadErrorBox();
     ClearIconGrid();
-    RedrawCells(1, 1, 32, 32);
+    RedrawIcon();
   }
   KeepUnsavedIconAndReportKept();
   return start_file;
@@ -241,7 +241,7 @@ After Pass() {
 
 [[noreturn]] void Quit() {
   HideMouse();
-  SetColor(0);
+  SetColor(kBlack);
   for (int i = 0; i <= 239; ++i)
     Rectangle(239 - i, 239 - i, 400 + i, 240 + i);
   ReleaseScrollBuffer();

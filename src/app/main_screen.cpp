@@ -47,10 +47,10 @@ constexpr Rect kHatched[] = {
 
 // Outlines at insets 0 to 5: dark grey outside and inside, light grey between.
 void DrawScreenFrame() {
-  SetColor(7);
+  SetColor(kLightGrey);
   Rectangle(3, 3, 636, 476);
   Rectangle(2, 2, 637, 477);
-  SetColor(8);
+  SetColor(kDarkGrey);
   Rectangle(0, 0, 639, 479);
   Rectangle(4, 4, 635, 475);
   Rectangle(1, 1, 638, 478);
@@ -61,13 +61,13 @@ void DrawScreenFrame() {
 void DrawTitle() {
   SetTextStyle(TriplexFont, HorizDir, 4);
   for (int i = 0; i < 4; ++i) {
-    SetColor(i < 2 ? 12 : 14);
+    SetColor(i < 2 ? kLightRed : kYellow);
     OutTextXY(505 - i, 5 - i, "Kelta");
   }
 }
 
 void DrawButtonLabels() {
-  SetColor(0);
+  SetColor(kBlack);
   SetTextStyle(SmallFont, HorizDir, 4);
   for (const Command& command : Commands()) {
     if (command.button)
@@ -77,13 +77,14 @@ void DrawButtonLabels() {
 
 // Black and white frames of the pen-colour box and the real-size box.
 void DrawBoxOutlines() {
-  SetColor(0);
+  const Rect& icon_box = kPreviewArea;
+  SetColor(kBlack);
   SetLineStyle(SolidLn, 0, NormWidth);
   Rectangle(508, 55, 541, 88);
-  Rectangle(572, 55, 605, 88);
-  SetColor(15);
+  Rectangle(icon_box.x1 - 1, icon_box.y1 - 1, icon_box.x2 + 1, icon_box.y2 + 1);
+  SetColor(kWhite);
   Rectangle(507, 54, 542, 89);
-  Rectangle(571, 54, 606, 89);
+  Rectangle(icon_box.x1 - 2, icon_box.y1 - 2, icon_box.x2 + 2, icon_box.y2 + 2);
 }
 
 } // namespace
@@ -94,33 +95,33 @@ HelpPage EditorHelp() {
 
 void DrawMainScreen() {
   HideMouse();
-  SetFillStyle(LtBkSlashFill, 9);
+  SetFillStyle(LtBkSlashFill, kLightBlue);
   for (const Rect& r : kHatched)
     Bar(r.x1, r.y1, r.x2, r.y2);
-  SetBkColor(0);
-  SetColor(10);
+  SetBkColor(kBlack);
+  SetColor(kLightGreen);
   SetTextStyle(TriplexFont, VertDir, 2);
   OutTextXY(4, 9, "Version 2.05");
   DrawScreenFrame();
   DrawTitle();
-  SetColor(15);
+  SetColor(kWhite);
   Rectangle(493, 382, 620, 470);
-  SetColor(7);
+  SetColor(kLightGrey);
   Rectangle(492, 381, 621, 471);
   Rectangle(494, 383, 619, 469);
   // Top to bottom in each column: a panel's bottom row is the next one's top.
   for (const Command& command : Commands()) {
     if (command.button) DrawPanel(command.button->panel);
   }
-  SetColor(15);
+  SetColor(kWhite);
   SetTextStyle(SmallFont, HorizDir, 4);
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   OutTextXY(499, 40, "Pen Color  Real Icon");
   Rectangle(495, 244, 615, 257);
-  Bar(573, 56, 604, 87); // the real-size box
-  SetFillStyle(SolidFill, 8);
+  Bar(kPreviewArea.x1, kPreviewArea.y1, kPreviewArea.x2, kPreviewArea.y2); // the real-size box
+  SetFillStyle(SolidFill, kDarkGrey);
   Bar(496, 245, 614, 256);
-  SetColor(14);
+  SetColor(kYellow);
   OutTextXY(518, 244, "Color palette");
   ShowHelp(EditorHelp());
   DrawPenColorBox();
@@ -128,7 +129,7 @@ void DrawMainScreen() {
   DrawBoxOutlines();
   for (int n = 0; n < 16; ++n)
     DrawPaletteCell(n);
-  RedrawCells(1, 1, 32, 32);
+  RedrawIcon();
   DrawPaletteGrid();
   ShowMouse();
 }

@@ -1,6 +1,8 @@
 // The enlarged and real-size views of IconGrid, the keyboard cursor and its X mark.
 #include "canvas/canvas.h"
 
+#include <algorithm>
+
 #include "canvas/colors.h"
 #include "platform/graphics.h"
 #include "platform/scancodes.h"
@@ -40,21 +42,22 @@ void ClampPointerToCanvas() {
 }
 
 int CellColumnAt(int x) {
-  return (x - 16) / 14;
+  return (x - kGridOriginX) / kCellSize;
 }
 int CellRowAt(int y) {
-  return (y - 1) / 14;
+  return (y - kGridOriginY) / kCellSize;
 }
 
 void SetCell(uint8_t column, uint8_t row, uint8_t color) {
   if (!InIcon(column, row)) return;
-  int x = 14 * column + 17;
-  int y = 14 * row + 2;
-  BarInColor(x, y, x + 12, y + 12, color);
+  // The inside, within the outline.
+  const int x = CellLeft(column) + 1;
+  const int y = CellTop(row) + 1;
+  BarInColor(x, y, x + kCellSize - 2, y + kCellSize - 2, color);
   if (GridCell(column, row) != color) SetIconModified(true);
   GridCell(column, row) = color;
-  PutIconPixel(572 + column, 55 + row, color);
-  SetColor(0);
+  PutIconPixel(kPreviewOriginX + column, kPreviewOriginY + row, color);
+  SetColor(kBlack);
 }
 
 void RedrawCells(int first_column, int first_row, int last_column, int last_row) {
@@ -62,32 +65,45 @@ void RedrawCells(int first_column, int first_row, int last_column, int last_row)
   for (int c = first_column; c <= last_column; ++c) {
     for (int r = first_row; r <= last_row; ++r) {
       SetCell(static_cast<uint8_t>(c), static_cast<uint8_t>(r), GridCell(c, r));
-      SetColor(0);
-      Rectangle(14 * c + 16, 14 * r + 1, 14 * c + 30, 14 * r + 15);
+      SetColor(kBlack);
+      const Rect cell = CellRect(c, r);
+      Rectangle(cell.x1, cell.y1, cell.x2, cell.y2);
     }
   }
   ShowMouse();
 }
 
+void RedrawIcon() {
+  RedrawCells(1, 1, kIconSide, kIconSide);
+}
+
+// A pixel on a grid line is drawn again by the cells on both sides of it: the first cell is
+// the one a point's hit test gives, the last the one whose outline ends the area.
+void RedrawCellsUnder(const Rect& area) {
+  auto in_icon = [](int n) { return std::clamp(n, 1, kIconSide); };
+  RedrawCells(in_icon(CellColumnAt(area.x1)), in_icon(CellRowAt(area.y1)),
+              in_icon(CellColumnAt(area.x2 - 1)), in_icon(CellRowAt(area.y2 - 1)));
+}
+
 void DrawCursorMark(int column, int row, bool erase) {
-  int x0 = 14 * column + 16;
-  int y0 = 14 * row + 1;
+  const int x0 = CellLeft(column);
+  const int y0 = CellTop(row);
   int c = GetPixel(x0 + 1, y0 + 2);
   HideMouse();
   // An ink's cell is a pattern of two colours: the mark takes a colour that shows on both, and
   // erasing it draws the pattern afresh.
   const uint8_t stored = InIcon(column, row) ? uint8_t(GridCell(column, row)) : uint8_t{0};
   const bool ink = IsInk(stored);
-  if (ink) c = 15 - InkMarkColor(stored);
+  if (ink) c = kWhite - InkMarkColor(stored);
   if (ink && erase) {
-    BarInColor(x0 + 1, y0 + 1, x0 + 13, y0 + 13, stored);
+    BarInColor(x0 + 1, y0 + 1, x0 + kCellSize - 1, y0 + kCellSize - 1, stored);
   } else {
-    SetColor(erase ? c : 15 - c);
-    Line(x0, y0, x0 + 14, y0 + 14);
-    Line(x0 + 14, y0, x0, y0 + 14);
+    SetColor(erase ? c : kWhite - c);
+    Line(x0, y0, x0 + kCellSize, y0 + kCellSize);
+    Line(x0 + kCellSize, y0, x0, y0 + kCellSize);
   }
-  SetColor(erase ? 0 : 15 - c);
-  Rectangle(x0, y0, x0 + 14, y0 + 14);
+  SetColor(erase ? kBlack : kWhite - c);
+  Rectangle(x0, y0, x0 + kCellSize, y0 + kCellSize);
   ShowMouse();
   // The main loop hides the mark over the canvas only when it knows it is drawn; the tools
   // draw and erase it too, so the flag follows every drawing of the cursor's own cell.
@@ -119,10 +135,10 @@ void MoveCursorByKeys(bool quiet) {
   if (code == scan::Left) --cur.column;
   if (code == scan::Down) ++cur.row;
   if (code == scan::Right) ++cur.column;
-  if (cur.row < 1) cur.row = 32;
-  if (cur.row > 32) cur.row = 1;
-  if (cur.column < 1) cur.column = 32;
-  if (cur.column > 32) cur.column = 1;
+  if (cur.row < 1) cur.row = kIconSide;
+  if (cur.row > kIconSide) cur.row = 1;
+  if (cur.column < 1) cur.column = kIconSide;
+  if (cur.column > kIconSide) cur.column = 1;
 }
 
 } // namespace kelta

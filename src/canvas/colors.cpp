@@ -45,7 +45,7 @@ void BarInColor(int x1, int y1, int x2, int y2, uint8_t color) {
   if (color == kScreenInk) {
     SetFillStyle(LtBkSlashFill, kScreenHatchColor);
     Bar(x1, y1, x2, y2);
-    SetFillStyle(SolidFill, 0);
+    SetFillStyle(SolidFill, kBlack);
     return;
   }
   if (color != kInverseInk) {
@@ -58,15 +58,15 @@ void BarInColor(int x1, int y1, int x2, int y2, uint8_t color) {
   for (int y = y1; y <= y2; ++y) {
     const int white = width - (y - y1 + 1) * width / height;
     if (white > 0) {
-      SetFillStyle(SolidFill, 15);
+      SetFillStyle(SolidFill, kWhite);
       Bar(x1, y, x1 + white - 1, y);
     }
     if (white < width) {
-      SetFillStyle(SolidFill, 0);
+      SetFillStyle(SolidFill, kBlack);
       Bar(x1 + white, y, x2, y);
     }
   }
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
 }
 
 void PutIconPixel(int x, int y, uint8_t color) {
@@ -76,12 +76,14 @@ void PutIconPixel(int x, int y, uint8_t color) {
   }
   SetFillStyle(LtBkSlashFill, kScreenHatchColor);
   Bar(x, y, x, y);
-  SetFillStyle(SolidFill, 0);
-  if (color == kInverseInk) PutPixel(x, y, 15 - GetPixel(x, y));
+  SetFillStyle(SolidFill, kBlack);
+  if (color == kInverseInk) PutPixel(x, y, kWhite - GetPixel(x, y));
 }
 
 uint8_t InkMarkColor(uint8_t ink) {
-  return ink == kScreenInk ? 14 : 12; // yellow on blue and black; light red on white and black
+  // Each shows on both colours of its ink: Screen's light blue and black, Inverse's white and
+  // black.
+  return ink == kScreenInk ? kYellow : kLightRed;
 }
 
 int ColorOfKey(uint16_t code) {

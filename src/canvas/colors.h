@@ -4,18 +4,20 @@
 
 #include <cstdint>
 
+#include "platform/graphics.h"
+
 namespace kelta {
 
 constexpr int kDacEntries = 64;
-constexpr uint8_t kScreenHatchColor = 9; // the hatch around the canvas, light blue on black
+constexpr uint8_t kScreenHatchColor = kLightBlue; // the hatch around the canvas, on black
 
 struct Colors {
-  uint8_t PenColor = 7; // a colour 0..15 or an ink (icon_grid.h)
-  uint8_t BackColor = 7;
+  uint8_t PenColor = kLightGrey; // a colour 0..15 or an ink (icon_grid.h)
+  uint8_t BackColor = kLightGrey;
   // The colours pen and background had before they became inks, by a key or a click on the
   // pen-colour box: the box's step after Inverse goes back to them.
-  uint8_t PenBeforeInks = 7;
-  uint8_t BackBeforeInks = 7;
+  uint8_t PenBeforeInks = kLightGrey;
+  uint8_t BackBeforeInks = kLightGrey;
   uint8_t DacBlock[kDacEntries * 3] = {}; // red, green, blue, 6-bit, register 0 first
   void reset() { *this = {}; }
 };

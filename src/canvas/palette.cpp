@@ -28,7 +28,7 @@ void DrawPaletteCell(int n) {
   int x = cell.x1, y = cell.y1;
   SetFillStyle(SolidFill, n);
   Bar(x + 3, y + 3, x + 25, y + 25);
-  SetColor(n <= 9 ? 15 : 0);
+  SetColor(n <= 9 ? kWhite : kBlack);
   if (n <= 8) {
     OutTextXY(x + 9, y + 8, std::string("F") + static_cast<char>('1' + n));
   } else if (n == 9) {
@@ -40,7 +40,7 @@ void DrawPaletteCell(int n) {
 
 void DrawPaletteGrid() {
   constexpr int kSide = 4 * kPaletteStep;
-  SetColor(15);
+  SetColor(kWhite);
   for (int k = 0; k <= 4; ++k) {
     int x = kPaletteLeft + kPaletteStep * k;
     Line(x, kPaletteTop, x, kPaletteTop + kSide);
@@ -58,7 +58,7 @@ void PressPaletteCell(int n) {
   ShowMouse();
   WaitMouseRelease();
   HideMouse();
-  DrawBevel(15, 8, cell.x1, cell.y1, cell.x2, cell.y2);
+  DrawBevel(kWhite, kDarkGrey, cell.x1, cell.y1, cell.x2, cell.y2);
   ShowMouse();
 }
 

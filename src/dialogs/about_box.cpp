@@ -52,10 +52,10 @@ void DrawBox() {
     DrawAboutSquare(279 - 6 * i, 250 - 6 * i, 10 * i);
   Line(kAboutLeft, 115, kAboutLeft + kAboutSide, 115);
   SetTextStyle(DefaultFont, HorizDir, 1);
-  SetColor(4);
+  SetColor(kRed);
   OutTextXY(173, 105, "About Kelta");
   SetTextStyle(SmallFont, HorizDir, 4);
-  SetColor(0);
+  SetColor(kBlack);
   for (const AboutText& line : kAboutLines)
     OutTextXY(line.x, line.y, line.text);
   SetLineStyle(SolidLn, 0, NormWidth);
@@ -88,9 +88,9 @@ bool CursorUnderBox() {
 } // namespace
 
 void DrawAboutSquare(int x, int y, int s) {
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   Bar(x, y, x + s, y + s);
-  SetColor(6);
+  SetColor(kBrown);
   MoveTo(x, y);
   SetLineStyle(SolidLn, 0, ThickWidth);
   Rectangle(x, y, x + s, y + s);

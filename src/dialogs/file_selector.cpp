@@ -76,10 +76,10 @@ bool SelectorLoads() {
 void ShowNameField() {
   const SelectorDialog& d = dialog;
   HideMouse();
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
-  SetColor(0);
+  SetColor(kBlack);
   const bool field = d.DirWindowActive || selector.Offering;
   OutTextXY(160, 79, field ? std::string_view(d.NameField) : FileNameAt(d.FileTop + d.FileRow));
   ShowMouse();
@@ -316,7 +316,7 @@ void ClampKeyRow(Pass& p) {
 void NameFieldEdit(Pass& p) {
   SelectorDialog& d = dialog;
   if (p.key != scan::F && !At(p, 154, 71, 263, 93)) return;
-  SetFillStyle(SolidFill, 15);
+  SetFillStyle(SolidFill, kWhite);
   Bar(160, 76, 264, 91);
   SetTextStyle(DefaultFont, HorizDir, 1);
   EditLine(d.NameField, kNameFieldEdit);
@@ -409,7 +409,7 @@ void CancelAction(Pass& p) {
 
 void DirLineEdit(Pass& p) {
   if (p.key != scan::D && !At(p, 59, 408, 444, 444)) return;
-  SetFillStyle(SolidFill, 7);
+  SetFillStyle(SolidFill, kLightGrey);
   Bar(63, 432, 445, 443);
   SetTextStyle(SmallFont, HorizDir, 4);
   std::string text = directory.CurrentDir;
@@ -528,7 +528,7 @@ void Start() {
   s.CoveredHelp = ShownHelp();
   ShowHelp(FileSelectorHelp(s.Mode));
   DrawSelectorFrame();
-  SetColor(0);
+  SetColor(kBlack);
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(146, 79, ":");
   OutTextXY(113, 74, SelectorLoads() ? "Load" : "Save");
@@ -546,7 +546,7 @@ std::optional<std::string> End() {
   directory.FileFilter = s.Pattern;
   HideMouse();
   SetLineStyle(SolidLn, 0, NormWidth);
-  if (!(s.FileChosen && SelectorLoads())) RedrawCells(3, 3, 30, 31);
+  if (!(s.FileChosen && SelectorLoads())) RedrawUnderSelector();
   if (chosen.find('.') == std::string::npos && chosen.size() <= 8) chosen += ".ICO";
   ShowHelp(s.CoveredHelp);
   // The click that accepted is still held; the main loop would paint with it.
@@ -573,6 +573,11 @@ void Rescan() {
   }
   ScanDirectory(d.NameField);
   ShowDirectory();
+}
+
+// Columns 3 to 30, rows 3 to 31: every cell the dialog may have covered.
+void RedrawUnderSelector() {
+  RedrawCells(3, 3, 30, 31);
 }
 
 std::optional<std::string> FileSelector(SelectorModeKind mode, std::string offered_name) {

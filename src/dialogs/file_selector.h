@@ -48,4 +48,7 @@ HelpPage FileSelectorHelp(SelectorModeKind mode);
 // The lists read again from the disk with NameField as the pattern, and shown from the top.
 void Rescan();
 
+// The canvas cells under the closed dialog drawn again from the icon.
+void RedrawUnderSelector();
+
 } // namespace kelta

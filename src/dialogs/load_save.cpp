@@ -28,6 +28,17 @@ namespace {
 constexpr Rect kYes = {158, 244, 207, 260};
 constexpr Rect kNo = {212, 244, 255, 260};
 constexpr Rect kCancel = {261, 244, 350, 260};
+constexpr Rect kPromptBox = {155, 214, 353, 263};
+
+// The box of the file errors and notices, one line of text taller with a first line.
+constexpr Rect NoticeBoxOf(bool first_line) {
+  return {31, first_line ? 208 : 221, 477, 257};
+}
+
+// What a box outlined in thick lines covers: a pixel more on every side.
+constexpr Rect WithThickOutline(const Rect& r) {
+  return {r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1};
+}
 
 void EraseCursorMark() {
   DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, true);
@@ -64,15 +75,15 @@ void WaitForFreshPress() {
 
 // A first line makes the box taller by one line of text, above the message.
 void FileErrorBox(std::string_view message, std::string_view first_line = {}) {
-  const int top = first_line.empty() ? 221 : 208;
-  SetFillStyle(SolidFill, 15);
+  const Rect box = NoticeBoxOf(!first_line.empty());
+  SetFillStyle(SolidFill, kWhite);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Bar(31, top, 477, 257);
-  SetColor(4);
-  Rectangle(31, top, 477, 257);
+  Bar(box.x1, box.y1, box.x2, box.y2);
+  SetColor(kRed);
+  Rectangle(box.x1, box.y1, box.x2, box.y2);
   SetTextStyle(DefaultFont, HorizDir, 1);
   SetTextJustify(CenterText, BottomText);
-  SetColor(1);
+  SetColor(kBlue);
   if (!first_line.empty()) OutTextXY(254, 227, first_line);
   OutTextXY(254, 239, message);
   OutTextXY(254, 250, kPressAnyKeyText);
@@ -106,22 +117,23 @@ uint8_t PromptButtonAt(int x, int y) {
 }
 
 void DrawPrompt() {
-  SetFillStyle(SolidFill, 7);
+  SetFillStyle(SolidFill, kLightGrey);
   SetLineStyle(SolidLn, 0, ThickWidth);
-  Bar(155, 214, 353, 263);
-  SetColor(4);
-  Rectangle(155, 214, 353, 263);
+  const Rect& box = kPromptBox;
+  Bar(box.x1, box.y1, box.x2, box.y2);
+  SetColor(kRed);
+  Rectangle(box.x1, box.y1, box.x2, box.y2);
   Line(155, 241, 353, 241);
   Line(209, 241, 209, 262);
   Line(258, 241, 258, 262);
   SetTextStyle(DefaultFont, HorizDir, 1);
-  SetColor(0);
+  SetColor(kBlack);
   OutTextXY(184, 219, "Icon was changed !");
   OutTextXY(159, 230, "Do you want to save it ?");
   DrawPanel(kYes);
   DrawPanel(kNo);
   DrawPanel(kCancel);
-  SetColor(0);
+  SetColor(kBlack);
   OutTextXY(163, 249, "Y-Yes  N-No  Esc-Cancel");
 }
 
@@ -172,7 +184,7 @@ bool SaveIcon() {
       if (!offered) offered_file.reset();
     } else {
       SaveErrorBox();
-      RedrawCells(1, 15, 32, 18); // the cells under the box
+      RedrawUnderNoticeBox();
     }
   }
   RestoreCursorMark();
@@ -186,12 +198,12 @@ void LoadIcon() {
     load_save.chosen_name = *chosen;
     offered_file.reset();
     if (ReadIconFile(ChosenPath())) {
-      RedrawCells(1, 1, 32, 32);
+      RedrawIcon();
     } else {
-      RedrawCells(3, 3, 30, 31);
+      RedrawUnderSelector();
       LoadErrorBox();
       ClearIconGrid();
-      RedrawCells(1, 1, 32, 32);
+      RedrawIcon();
     }
     SetIconModified(false);
   }
@@ -206,6 +218,9 @@ void SaveErrorBox() {
 }
 void NoticeBox(std::string_view message, std::string_view first_line) {
   FileErrorBox(message, first_line);
+}
+void RedrawUnderNoticeBox(bool first_line) {
+  RedrawCellsUnder(WithThickOutline(NoticeBoxOf(first_line)));
 }
 
 PromptAnswerKind SaveChangesPrompt() {
@@ -233,7 +248,7 @@ PromptAnswerKind SaveChangesPrompt() {
   HideMouse();
   // Asked to keep the work: unless it was written, the command that asked must stop.
   if (answer == PromptAnswerKind::Yes && !SaveIcon()) answer = PromptAnswerKind::Cancel;
-  RedrawCells(9, 15, 24, 18);
+  RedrawCellsUnder(WithThickOutline(kPromptBox));
   SetLineStyle(SolidLn, 0, NormWidth);
   if (answer == PromptAnswerKind::Cancel) {
     Delay(200);

@@ -49,6 +49,9 @@ void LoadErrorBox();
 void SaveErrorBox();
 // A box of the same kind with a message of its own, taller with a first line above it.
 void NoticeBox(std::string_view message, std::string_view first_line = {});
+// The canvas under one of these boxes drawn again from the icon, once the box has been
+// answered; first_line as given to NoticeBox.
+void RedrawUnderNoticeBox(bool first_line = false);
 
 // The save-changes question as seen from outside the program (a page asking it to close):
 // whether it is on the screen now, and how many times it was answered Cancel this run.

@@ -41,10 +41,9 @@ constexpr Rect kDirectoryPanel = {60, 409, 448, 447};
 
 constexpr int kFileTextX = 111;
 constexpr int kDirTextX = 226;
-constexpr int kFileTextColor = 4;
-constexpr int kDirTextColor = 1;
-constexpr int kBarColor = 3;
-constexpr int kWhite = 15;
+constexpr int kFileTextColor = kRed;
+constexpr int kDirTextColor = kBlue;
+constexpr int kBarColor = kCyan;
 
 bool RowInWindow(int row) {
   return row >= 0 && row < kListRows;
@@ -141,7 +140,7 @@ void ScrollDirs(ScrollDirection direction, bool by_arrow_click) {
 
 void DrawScrollBar(ScrollBarShown& bar, int x1, int x2, int position, int count, bool file_bar) {
   HideMouse();
-  FillBar(7, x1, bar.ThumbTop, x2, bar.ThumbTop + 11);
+  FillBar(kLightGrey, x1, bar.ThumbTop, x2, bar.ThumbTop + 11);
   double i = position - 1;
   double step = 1;
   if (position != 0 && count != 1) step = 234.0 / (count - 1);
@@ -154,7 +153,7 @@ void DrawScrollBar(ScrollBarShown& bar, int x1, int x2, int position, int count,
   bar.Position = position;
   if (file_bar) {
     SetTextStyle(SmallFont, HorizDir, 4);
-    SetColor(1);
+    SetColor(kBlue);
     FillBar(kWhite, 377, 83, 399, 93);
     OutTextXY(379, 82, directory.FileCount == 0 ? std::string("  0") : ThreeWide(position));
     SetTextStyle(DefaultFont, HorizDir, 1);
@@ -178,18 +177,18 @@ void DrawSelectorFrame() {
   HideMouse();
   FillBar(kWhite, 100, 60, 407, 400);
   SetLineStyle(SolidLn, 0, NormWidth);
-  SetColor(0);
+  SetColor(kBlack);
   Rectangle(100, 60, 408, 400);
-  SetColor(8);
+  SetColor(kDarkGrey);
   Rectangle(101, 61, 407, 399);
   Rectangle(104, 64, 403, 395);
   // The grey ring between the two dark grey outlines, then the white inside.
-  SetFillStyle(SolidFill, 7);
-  FloodFill(102, 62, 8);
+  SetFillStyle(SolidFill, kLightGrey);
+  FloodFill(102, 62, kDarkGrey);
   SetFillStyle(SolidFill, kWhite);
-  FloodFill(110, 70, 8);
+  FloodFill(110, 70, kDarkGrey);
 
-  SetColor(0);
+  SetColor(kBlack);
   SetLineStyle(SolidLn, 0, ThickWidth);
   Rectangle(106, 66, 401, 393);
   Line(105, 100, 401, 100);
@@ -204,27 +203,27 @@ void DrawSelectorFrame() {
   for (const Rect& r : {kFileUpArrow, kDirUpArrow, kFileDownArrow, kDirDownArrow}) {
     DrawPanel(r);
   }
-  SetColor(0);
+  SetColor(kBlack);
   DrawArrowSign(0, false);
   DrawArrowSign(128, false);
   DrawArrowSign(0, true);
   DrawArrowSign(128, true);
   // The two scroll-bar tracks.
-  SetFillStyle(SolidFill, 7);
-  FloodFill(217, 200, 0);
-  FloodFill(342, 200, 0);
+  SetFillStyle(SolidFill, kLightGrey);
+  FloodFill(217, 200, kBlack);
+  FloodFill(342, 200, kBlack);
 
   SetTextStyle(SmallFont, HorizDir, 4);
-  SetColor(0);
+  SetColor(kBlack);
   OutTextXY(372, 218, "OK");
   OutTextXY(361, 263, "Cancel");
   OutTextXY(286, 72, "Number of files:");
   OutTextXY(285, 82, "  Your position:");
   DrawPanel(kDirectoryPanel);
-  SetColor(1);
+  SetColor(kBlue);
   OutTextXY(205, 413, "Current directory");
 
-  SetColor(0);
+  SetColor(kBlack);
   SetTextStyle(DefaultFont, HorizDir, 1);
   OutTextXY(113, 84, "File");
   Rectangle(155, 72, 265, 94);
@@ -233,9 +232,9 @@ void DrawSelectorFrame() {
 
 void DrawDirLine() {
   HideMouse();
-  FillBar(7, 63, 432, 445, 443);
+  FillBar(kLightGrey, 63, 432, 445, 443);
   SetTextStyle(SmallFont, HorizDir, 4);
-  SetColor(0);
+  SetColor(kBlack);
   const std::string& dir = directory.CurrentDir;
   std::string text = dir.size() >= 64 ? dir.substr(0, 60) + "..." : dir;
   OutTextXY(255 - TextWidth(text) / 2, 431, text);
@@ -248,7 +247,7 @@ void ShowDirectory() {
   HideMouse();
   DrawDirLine();
   SetTextStyle(SmallFont, HorizDir, 4);
-  SetColor(1);
+  SetColor(kBlue);
   FillBar(kWhite, 376, 73, 399, 83);
   OutTextXY(379, 72, ThreeWide(directory.FileCount));
   DrawFileList();
@@ -389,7 +388,7 @@ void EditLine(std::string& text, const EditLineUse& use) {
   for (;;) {
     int cursor_x = use.x + use.char_width * static_cast<int>(text.size());
     SetLineStyle(SolidLn, 0, ThickWidth);
-    SetColor(5);
+    SetColor(kMagenta);
     Line(cursor_x, use.y, cursor_x, use.y + 14);
     ch = ReadKey();
     while (ch == 0) { // an extended key: its code follows, and neither is text

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+#include "platform/graphics.h"
+
 namespace kelta {
 
 namespace {
@@ -112,7 +114,7 @@ double Ciede2000(Lab p, Lab q) {
 }
 
 // The display's greys, darkest first: all a neutral pixel may become.
-constexpr std::array<int, 4> kGreys = {0, 8, 7, 15};
+constexpr std::array<int, 4> kGreys = {kBlack, kDarkGrey, kLightGrey, kWhite};
 
 // Within a few steps of grey: such a pixel stays grey, whatever its nearest colour, so that a
 // picture of greys gains no colour (the display has no grey between its four).

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "platform/graphics.h"
+
 namespace kelta {
 
-constexpr int kGridSide = 34; // 32 icon cells and a frame of one cell on each side
-constexpr int kGridBytes = kGridSide * kGridSide;
 constexpr int kIconSide = 32;
-constexpr uint8_t kBlankColor = 15;
+constexpr int kGridSide = kIconSide + 2; // the icon's cells and a frame of one on each side
+constexpr int kGridBytes = kGridSide * kGridSide;
+constexpr uint8_t kBlankColor = kWhite;
 
 // The two inks a cell may hold besides the colours 0..15. Screen shows whatever lies under
 // the icon (a transparent pixel), Inverse the inverse of it. A file keeps them in its mask: a

@@ -33,9 +33,9 @@ static struct Graphics {
   int result = grOk;
   int active_page = 0;
   int visual_page = 0;
-  uint8_t color = 15;
+  uint8_t color = kWhite;
   int fill_pattern = SolidFill;
-  uint8_t fill_color = 15;
+  uint8_t fill_color = kWhite;
   bool thick = false;
   bool xor_mode = false;
   int cp_x = 0;

@@ -52,6 +52,24 @@ constexpr int BottomText = 0;
 constexpr int TopText = 2;
 // NOLINTEND(readability-identifier-naming)
 
+// The colour indexes of the 16-colour mode, as its standard palette shows them.
+constexpr uint8_t kBlack = 0;
+constexpr uint8_t kBlue = 1;
+constexpr uint8_t kGreen = 2;
+constexpr uint8_t kCyan = 3;
+constexpr uint8_t kRed = 4;
+constexpr uint8_t kMagenta = 5;
+constexpr uint8_t kBrown = 6;
+constexpr uint8_t kLightGrey = 7;
+constexpr uint8_t kDarkGrey = 8;
+constexpr uint8_t kLightBlue = 9;
+constexpr uint8_t kLightGreen = 10;
+constexpr uint8_t kLightCyan = 11;
+constexpr uint8_t kLightRed = 12;
+constexpr uint8_t kLightMagenta = 13;
+constexpr uint8_t kYellow = 14;
+constexpr uint8_t kWhite = 15;
+
 constexpr int kPageCount = 2;
 
 // Start-up and modes.
@@ -151,11 +169,11 @@ void Drew(uint32_t pixels, bool spans);
 uint32_t DrawThinLine(int64_t x1, int64_t y1, int64_t x2, int64_t y2, uint8_t color);
 // The settings the figures and fills follow.
 struct DrawingStyle {
-  uint8_t color = 15;
+  uint8_t color = kWhite;
   bool thick = false;
   bool xor_mode = false;
   int fill_pattern = SolidFill;
-  uint8_t fill_color = 15;
+  uint8_t fill_color = kWhite;
 };
 DrawingStyle Style();
 void ResetTextSettings();

@@ -145,7 +145,7 @@ void RunCircleTool() {
   if (!PickCentre(cx, cy)) return;
 
   WaitMouseRelease();
-  SetColor(15);
+  SetColor(kWhite);
   HideMouse();
   SetWriteMode(XORPut);
   SetLineStyle(SolidLn, 0, ThickWidth);
@@ -171,7 +171,7 @@ void RunCircleTool() {
   SetIconModified(true);
   const int column = CellColumnAt(cx);
   const int row = CellRowAt(cy);
-  const int radius = r / 14;
+  const int radius = r / kCellSize;
   if (kind == ShapeKind::Filled) RasterCircle(ShapeKind::Filled, column, row, radius);
   if (kind == ShapeKind::Outline || colors.PenColor != colors.BackColor) {
     RasterCircle(ShapeKind::Outline, column, row, radius);

@@ -74,22 +74,22 @@ Block SortedSelection(TwoCorners corners) {
   return block;
 }
 
-// Top-left at or right of x 32 and at or below y 17, bottom-right at or left of x 476 and at
-// or above y 461; for a frame too big for that, the second rule wins.
+// Both corners inside kFrameArea; for a frame too big for that, the bottom-right one is.
 void KeepFrameOnCanvas(const Block& block) {
   const MouseStateData& m = input.MouseState;
-  if (m.x < block.w + 32) MovePointer({block.w + 32, m.y});
-  if (m.x > 476) MovePointer({476, m.y});
-  if (m.y < block.h + 17) MovePointer({m.x, block.h + 17});
-  if (m.y > 461) MovePointer({m.x, 461});
+  const Rect& area = kFrameArea;
+  if (m.x < block.w + area.x1) MovePointer({block.w + area.x1, m.y});
+  if (m.x > area.x2) MovePointer({area.x2, m.y});
+  if (m.y < block.h + area.y1) MovePointer({m.x, block.h + area.y1});
+  if (m.y > area.y2) MovePointer({m.x, area.y2});
 }
 
 void MoveFrameByKey(uint16_t code) {
   const MouseStateData& m = input.MouseState;
-  if (code == scan::Up) MovePointer({m.x, m.y - 14});
-  if (code == scan::Left) MovePointer({m.x - 14, m.y});
-  if (code == scan::Down) MovePointer({m.x, m.y + 14});
-  if (code == scan::Right) MovePointer({m.x + 14, m.y});
+  if (code == scan::Up) MovePointer({m.x, m.y - kCellSize});
+  if (code == scan::Left) MovePointer({m.x - kCellSize, m.y});
+  if (code == scan::Down) MovePointer({m.x, m.y + kCellSize});
+  if (code == scan::Right) MovePointer({m.x + kCellSize, m.y});
 }
 
 // The frame follows the pointer or the arrows until a drop; answers false after Esc.
@@ -120,7 +120,7 @@ bool DragFrame(const Block& block, LayDown& kind) {
       done = true;
       paste = false;
       SetWriteMode(XORPut);
-      SetColor(15);
+      SetColor(kWhite);
     }
     if (m.buttons != 0) {
       done = true;

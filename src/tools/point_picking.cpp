@@ -82,11 +82,12 @@ void MovePointer(ScreenPoint p) {
 }
 
 ScreenPoint CursorPoint(CellOffset offset) {
-  return {14 * canvas.CanvasCursor.column + offset.dx, 14 * canvas.CanvasCursor.row + offset.dy};
+  const CellPos& cursor = canvas.CanvasCursor;
+  return {CellLeft(cursor.column) + offset.dx, CellTop(cursor.row) + offset.dy};
 }
 
 void SetBandSettings() {
-  SetColor(15);
+  SetColor(kWhite);
   SetWriteMode(XORPut);
   SetLineStyle(SolidLn, 0, ThickWidth);
 }
@@ -113,7 +114,7 @@ bool CheckEscape() {
   SetScanCode(kEscapedCode);
   FlushKeyboard();
   DiscardKeyByte();
-  SetColor(15);
+  SetColor(kWhite);
   SetWriteMode(CopyPut);
   return true;
 }
@@ -142,7 +143,7 @@ ScreenPoint BeginRubberBand() {
   SetLineStyle(SolidLn, 0, ThickWidth);
   const ScreenPoint anchor = canvas.ShiftHeld ? CursorPoint(kAnchorPoint) : PointerPoint();
   input.MouseState.buttons = 0;
-  SetColor(15);
+  SetColor(kWhite);
   WaitMouseRelease();
   return anchor;
 }

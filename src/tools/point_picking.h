@@ -37,15 +37,16 @@ constexpr ShapeKind KindOfButtons(uint16_t buttons) {
 // ScanCode after a tool was left with Esc (-1 as a 16-bit value): no command, not Quit.
 constexpr uint16_t kEscapedCode = 0xFFFF;
 
-// The fixed pixel inside the keyboard cursor's cell that each use takes as its point.
+// The fixed pixel inside the keyboard cursor's cell that each use takes as its point, from
+// the top-left corner of the cell's grid rectangle.
 struct CellOffset {
   int dx = 0;
   int dy = 0;
 };
-constexpr CellOffset kFirstCornerPoint = {21, 6};
-constexpr CellOffset kMovingCornerPoint = {25, 10};
-constexpr CellOffset kAnchorPoint = {23, 7}; // band anchor, circle centre, keyed line end
-constexpr CellOffset kTextStartPoint = {22, 6};
+constexpr CellOffset kFirstCornerPoint = {5, 5};
+constexpr CellOffset kMovingCornerPoint = {9, 9};
+constexpr CellOffset kAnchorPoint = {7, 6}; // band anchor, circle centre, keyed line end
+constexpr CellOffset kTextStartPoint = {6, 5};
 
 // MouseState's position as a point; setting it leaves the driver's pointer where it is, moving
 // it takes the pointer along.

@@ -30,10 +30,20 @@ constexpr HelpLine kTextHelp[] = {
 };
 
 constexpr uint32_t kPauseMs = 200;
-constexpr int kAdvanceX = 56;  // 4 cells: 3 of the glyph and a gap
-constexpr int kLineStepY = 84; // 6 cells: 5 of the glyph and a gap
-constexpr int kTopLineY = 22;  // row 1
+constexpr int kAdvanceX = 4 * kCellSize;  // 3 cells of the glyph and a gap
+constexpr int kLineStepY = 6 * kCellSize; // 5 cells of the glyph and a gap
+constexpr int kTopLineY = 22;             // row 1
 constexpr int kBackspaceMinX = 85;
+// Where the text may go: inside it a character always fits on the canvas, its top-left cell
+// at most column 30 and row 28.
+constexpr Rect kTextArea = {kCanvasArea.x1, kCanvasArea.y1, 447, 404};
+// From here a character is the last of its line, and a line the last before the top again.
+constexpr int kLastCharacterX = 392;
+constexpr int kLastLineY = 332;
+// The XOR box where the next character goes, 32 x 60 pixels: its right and bottom edges from
+// its top-left corner.
+constexpr int kBoxRight = 31;
+constexpr int kBoxBottom = 59;
 constexpr uint16_t kAccept = 1;
 constexpr uint16_t kCancel = 2;
 
@@ -45,7 +55,7 @@ struct Typing {
 };
 
 void DrawBox(ScreenPoint box) {
-  Rectangle(box.x, box.y, box.x + 31, box.y + 59);
+  Rectangle(box.x, box.y, box.x + kBoxRight, box.y + kBoxBottom);
 }
 
 void PaintCell(int column, int row, uint8_t color) {
@@ -69,9 +79,9 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
       PaintCell(column + i % 3, row + i / 3, back);
     }
   }
-  if (input.MouseState.x < 392) {
+  if (input.MouseState.x < kLastCharacterX) {
     SetMousePos(input.MouseState.x + kAdvanceX, input.MouseState.y);
-  } else if (input.MouseState.y < 332) {
+  } else if (input.MouseState.y < kLastLineY) {
     SetMousePos(typing.line_start_x, input.MouseState.y + kLineStepY);
   } else {
     SetMousePos(typing.line_start_x, kTopLineY);
@@ -79,7 +89,7 @@ void DrawGlyph(Typing& typing, uint8_t glyph) {
   Delay(kPauseMs);
   typing.box.x = input.MouseState.x;
   SetWriteMode(XORPut);
-  SetColor(15);
+  SetColor(kWhite);
   DrawBox(typing.box);
 }
 
@@ -92,8 +102,8 @@ void StepBack() {
   SetPointerPoint({input.MouseState.x - kAdvanceX, input.MouseState.y});
   SetMousePos(input.MouseState.x, input.MouseState.y);
   CellPos& cursor = canvas.CanvasCursor;
-  cursor = {std::clamp(CellColumnAt(input.MouseState.x), 1, 32),
-            std::clamp(CellRowAt(input.MouseState.y), 1, 32)};
+  cursor = {std::clamp(CellColumnAt(input.MouseState.x), 1, kIconSide),
+            std::clamp(CellRowAt(input.MouseState.y), 1, kIconSide)};
   const int first_column = CellColumnAt(input.MouseState.x);
   const int first_row = CellRowAt(input.MouseState.y);
   SetWriteMode(CopyPut);
@@ -105,12 +115,12 @@ void StepBack() {
     }
   }
   SetWriteMode(XORPut);
-  SetColor(15);
+  SetColor(kWhite);
 }
 
 void NewLine(const Typing& typing) {
   int y = input.MouseState.y + kLineStepY;
-  if (y > 404) y = kTopLineY;
+  if (y > kTextArea.y2) y = kTopLineY;
   SetPointerPoint({typing.line_start_x, y});
   SetMousePos(input.MouseState.x, input.MouseState.y);
   Delay(kPauseMs);
@@ -128,16 +138,16 @@ void ActOnKey(Typing& typing, uint16_t key) {
     m.buttons = kAccept;
     return;
   case scan::Right:
-    SetMousePos(input.MouseState.x + 14, input.MouseState.y);
+    SetMousePos(input.MouseState.x + kCellSize, input.MouseState.y);
     return;
   case scan::Left:
-    SetMousePos(input.MouseState.x - 14, input.MouseState.y);
+    SetMousePos(input.MouseState.x - kCellSize, input.MouseState.y);
     return;
   case scan::Up:
-    SetMousePos(input.MouseState.x, input.MouseState.y - 14);
+    SetMousePos(input.MouseState.x, input.MouseState.y - kCellSize);
     return;
   case scan::Down:
-    SetMousePos(input.MouseState.x, input.MouseState.y + 14);
+    SetMousePos(input.MouseState.x, input.MouseState.y + kCellSize);
     return;
   case scan::Enter:
     NewLine(typing);
@@ -151,16 +161,16 @@ void ActOnKey(Typing& typing, uint16_t key) {
   if (uint8_t glyph = GlyphForKey(key); glyph != 0) DrawGlyph(typing, glyph);
 }
 
-// Inside (30, 15)-(447, 404) a character always fits on the canvas.
 void ClampTextPoint() {
   auto clamp_to = [](int x, int y) {
     SetPointerPoint({x, y});
     SetMousePos(x, y);
   };
-  if (input.MouseState.x < 30) clamp_to(30, input.MouseState.y);
-  if (input.MouseState.y < 15) clamp_to(input.MouseState.x, 15);
-  if (input.MouseState.x > 447) clamp_to(447, input.MouseState.y);
-  if (input.MouseState.y > 404) clamp_to(input.MouseState.x, 404);
+  const Rect& area = kTextArea;
+  if (input.MouseState.x < area.x1) clamp_to(area.x1, input.MouseState.y);
+  if (input.MouseState.y < area.y1) clamp_to(input.MouseState.x, area.y1);
+  if (input.MouseState.x > area.x2) clamp_to(area.x2, input.MouseState.y);
+  if (input.MouseState.y > area.y2) clamp_to(input.MouseState.x, area.y2);
 }
 
 // Answers false when the tool ended while placing.
@@ -173,7 +183,7 @@ bool PlaceText(Typing& typing) {
       return false;
     }
     if (!picked) return false;
-  } while (m.buttons != 0 && !(m.x >= 30 && m.x <= 447 && m.y >= 15 && m.y <= 404));
+  } while (m.buttons != 0 && !Inside(kTextArea, m.x, m.y));
   uint16_t buttons = 0, x = 0, y = 0;
   ReadMouse(buttons, x, y);
   m.buttons = buttons;
@@ -242,7 +252,7 @@ ScreenPoint RunTextTool() {
 
   if (m.buttons > kAccept) {
     ReplaceIconGrid(spare.SpareGrid);
-    RedrawCells(1, 1, 32, 32);
+    RedrawIcon();
   }
   WaitMouseRelease();
   // The main loop must not paint with a Shift still held from Shift + Enter.

@@ -12,12 +12,12 @@ static struct {
 
 void ShowHelp(HelpPage page) {
   panel.shown = page;
-  SetFillStyle(LtBkSlashFill, 9);
+  SetFillStyle(LtBkSlashFill, kLightBlue);
   Bar(482, 95, 633, 238);
-  SetColor(15);
+  SetColor(kWhite);
   SetTextStyle(SmallFont, HorizDir, 4);
   OutTextXY(482, 94, "Keyboard control:");
-  SetColor(11);
+  SetColor(kLightCyan);
   for (const HelpLine& line : page.lines) {
     SetColor(line.color);
     OutTextXY(line.x, line.y, page.second && line.other != nullptr ? line.other : line.text);

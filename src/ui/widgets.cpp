@@ -23,19 +23,19 @@ void DrawBevel(int light, int dark, int x1, int y1, int x2, int y2) {
 
 void DrawPanel(int x1, int y1, int x2, int y2) {
   SetLineStyle(SolidLn, 0, NormWidth);
-  SetFillStyle(SolidFill, 7);
+  SetFillStyle(SolidFill, kLightGrey);
   Bar(x1, y1, x2, y2);
-  SetColor(0);
+  SetColor(kBlack);
   Rectangle(x1, y1, x2, y2);
-  DrawBevel(15, 8, x1, y1, x2, y2);
+  DrawBevel(kWhite, kDarkGrey, x1, y1, x2, y2);
 }
 
 void PressButton(int x1, int y1, int x2, int y2) {
-  DrawBevel(7, 7, x1, y1, x2, y2);
+  DrawBevel(kLightGrey, kLightGrey, x1, y1, x2, y2);
   ShowMouse();
   WaitMouseRelease();
   HideMouse();
-  DrawBevel(15, 8, x1, y1, x2, y2);
+  DrawBevel(kWhite, kDarkGrey, x1, y1, x2, y2);
   ShowMouse();
 }
 
@@ -48,10 +48,10 @@ void PressButton(const Rect& r) {
 }
 
 void DrawPressed(const Rect& r) {
-  DrawBevel(7, 7, r.x1, r.y1, r.x2, r.y2);
+  DrawBevel(kLightGrey, kLightGrey, r.x1, r.y1, r.x2, r.y2);
 }
 void DrawRaised(const Rect& r) {
-  DrawBevel(15, 8, r.x1, r.y1, r.x2, r.y2);
+  DrawBevel(kWhite, kDarkGrey, r.x1, r.y1, r.x2, r.y2);
 }
 
 void RestoreDrawMode() {

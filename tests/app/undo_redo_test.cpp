@@ -50,7 +50,7 @@ void StartPicture(ScriptBackend& script) {
       GridCell(20, r) = 1;
     for (auto [c, r] : Cells{{6, 5}, {7, 6}, {24, 20}, {3, 28}, {11, 11}})
       GridCell(c, r) = 4;
-    RedrawCells(1, 1, 32, 32);
+    RedrawIcon();
     DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
     CloseUndoStep();
     undo_history.reset();

@@ -1,5 +1,6 @@
 // Move Pict. and Copy Pict. through the real main loop: bars and images, overlapping and
-// in-place drops, the keyboard path, Esc, and a block dropped against the right edge.
+// in-place drops, the keyboard path, Esc, a block dropped against the right edge and the
+// frame held on the canvas.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -209,6 +210,41 @@ TEST(CopyPict, ABlockDroppedAgainstTheRightEdgeLosesItsColumn33) {
   EXPECT_EQ(IconCells(), expected.Cells());
   for (int r = 0; r <= 33; ++r)
     EXPECT_EQ(GridCell(33, r), 15) << r; // the frame column
+  ExpectScreenAfterTool();
+}
+
+// Pushed past the canvas, the frame stops where its thick lines, a pixel either side, lie just
+// inside the grid's outline: each line turns the white pixel next to the outline black, and
+// the outline stays black.
+TEST(CopyPict, TheFramePushedPastEachEdgeStopsJustInsideTheOutline) {
+  struct Edge {
+    const char* name;
+    int inside_x, inside_y;   // next to the outline, under the frame's line
+    int outline_x, outline_y; // the outline beside it
+  };
+  // The frame is 28 x 14 pixels (from the middles of cells 5 and 7, rows 5 and 6).
+  const Edge kPushedDownRight[] = {{"right", 477, 454, 478, 454}, {"bottom", 462, 462, 462, 463}};
+  const Edge kPushedUpLeft[] = {{"left", 31, 24, 30, 24}, {"top", 46, 16, 46, 15}};
+  auto check = [](const Edge* edges) {
+    for (int i = 0; i < 2; ++i) {
+      const Edge& e = edges[i];
+      EXPECT_EQ(PagePixel(0, e.inside_x, e.inside_y), 0) << e.name;
+      EXPECT_EQ(PagePixel(0, e.outline_x, e.outline_y), 0) << e.name;
+    }
+  };
+  ScriptBackend script;
+  script.At(0.5).Key(scan::I, 0.05);
+  ClickCell(script, 0.7, 5, 5);
+  ClickCell(script, 1.0, 7, 6);
+  script.At(1.3).Move(620, 475);
+  script.At(1.4).Check([&] { check(kPushedDownRight); });
+  script.At(1.5).Move(0, 0);
+  script.At(1.6).Check([&] { check(kPushedUpLeft); });
+  script.At(1.7).Key(scan::Esc, 0.3);
+  script.At(2.1).Move(kOffCanvasX, kOffCanvasY);
+  script.EndAt(2.3);
+  EXPECT_EQ(RunKelta(script), -1);
+  EXPECT_EQ(IconCells(), Picture().Cells());
   ExpectScreenAfterTool();
 }
 

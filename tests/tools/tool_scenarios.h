@@ -143,7 +143,7 @@ inline void Paint(ScriptBackend& script,
   script.At(0.25).Check([cells] {
     for (const auto& [cell, color] : cells)
       GridCell(cell.first, cell.second) = color;
-    RedrawCells(1, 1, 32, 32);
+    RedrawIcon();
     if (!canvas.PointerOnCanvas) {
       DrawCursorMark(canvas.CanvasCursor.column, canvas.CanvasCursor.row, false);
     }
