@@ -13,7 +13,13 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host_files.h"
+#include "platform/host_values.h"
+#include "platform/replay/recorder.h"
 #include "platform/web/web_backend.h"
+
+#ifndef KELTA_VERSION
+#define KELTA_VERSION "unknown"
+#endif
 
 // clang-format off
 EM_JS(int, kelta_page_run_id, (), { return KeltaPage.runId(); });
@@ -21,9 +27,40 @@ EM_JS(int, kelta_page_kept_names_size, (), { return lengthBytesUTF8(KeltaPage.ke
 EM_JS(void, kelta_page_kept_names, (char* out, int size), {
   stringToUTF8(KeltaPage.keptNames(), out, size);
 });
+// The page's "Record" toggle: whether this start is recorded, and the recording when it ends.
+EM_JS(int, kelta_page_record_wanted, (), { return KeltaRecord.wanted() ? 1 : 0; });
+EM_JS(void, kelta_page_recorded, (const char* path, int ok), {
+  KeltaRecord.recorded(UTF8ToString(path), ok !== 0);
+});
 // clang-format on
 
 namespace {
+
+// Outside drive C:, so that it is never kept or listed; the page takes it when the run ends.
+constexpr const char* kWebRecording = "/tmp/kelta-run.kelta-rec";
+
+// One run from power-on, recorded as `kelta --record` records it: the recorder stands in the
+// page's place for the backend, the file services and the host values until the run ends.
+int RunRecordedInPage(kelta::Backend& page) {
+  kelta::RecordingHost recorder(page, kelta::CurrentDosHostFiles());
+  kelta::RecordingHeader header;
+  header.kelta_version = KELTA_VERSION;
+  std::string error;
+  if (!recorder.Start(kWebRecording, header, error)) {
+    kelta_page_recorded(error.c_str(), 0);
+    return kelta::RunProgram();
+  }
+  kelta::AttachBackend(&recorder);
+  kelta::UseDosHostFiles(&recorder);
+  kelta::UseHostValueTap(&recorder);
+  const int code = kelta::RunProgram();
+  recorder.Finish(code);
+  kelta::UseHostValueTap(nullptr);
+  kelta::UseDosHostFiles(nullptr);
+  kelta::AttachBackend(&page);
+  kelta_page_recorded(kWebRecording, 1);
+  return code;
+}
 
 // The 8.3 names the page kept from earlier runs: "host dir \t host name \t DOS NAME" lines.
 std::vector<kelta::DosKeptName> KeptNames() {
@@ -55,6 +92,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_dir() {
   static std::string dir;
   dir = kelta::kWebDriveRoot;
+  const kelta::NotRecorded page_call;
   if (kelta::HostAttached()) {
     dir = kelta::Host().HostCurrentDir();
     const std::string shown = kelta::DosToHostPath(kelta::directory.CurrentDir);
@@ -91,6 +129,7 @@ int main() {
   for (;;) {
     // Aliases stay with their files from one start to the next, as a disk's short names do.
     kelta::DosKeepNames(KeptNames());
-    backend.WaitForRestart(kelta::RunProgram());
+    backend.WaitForRestart(kelta_page_record_wanted() != 0 ? RunRecordedInPage(backend)
+                                                           : kelta::RunProgram());
   }
 }

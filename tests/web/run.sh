@@ -3,7 +3,7 @@
 # web-build/ (tests/web/build.sh made it, through the target web_for_tests) in headless
 # Chromium. The test builds nothing itself.
 # Usage: tests/web/run.sh NATIVE_BUILD_DIR TEST (kelta_web_test, loading_test, server_test,
-# work_kept_test)
+# work_kept_test, record_test)
 # Exit code 77 means "skipped" (no emscripten or no chromium on this machine).
 set -euo pipefail
 

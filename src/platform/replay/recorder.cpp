@@ -6,12 +6,33 @@
 
 namespace kelta {
 
+namespace {
+
+RecordingHost* recording_now = nullptr; // the recorder of the run under way, if any
+
+} // namespace
+
+NotRecorded::NotRecorded() : recorder_(recording_now) {
+  if (recorder_ != nullptr) ++recorder_->quiet_;
+}
+
+NotRecorded::~NotRecorded() {
+  if (recorder_ != nullptr) --recorder_->quiet_;
+}
+
+RecordingHost::~RecordingHost() {
+  if (recording_now == this) recording_now = nullptr;
+}
+
 bool RecordingHost::Start(const std::string& path, const RecordingHeader& header,
                           std::string& error) {
-  return writer_.Open(path, header, error);
+  if (!writer_.Open(path, header, error)) return false;
+  recording_now = this;
+  return true;
 }
 
 void RecordingHost::Finish(int exit_code) {
+  if (recording_now == this) recording_now = nullptr;
   if (!writer_.IsOpen()) return;
   RecordBuilder& out = Begin(RecordTag::End);
   out.Signed(exit_code);

@@ -20,9 +20,28 @@ constexpr uint64_t kChecksumEveryUs = 100'000;
 // What was recorded reaches the file at least this often (a kill loses no more than this).
 constexpr uint64_t kFlushEveryUs = 100'000;
 
+class RecordingHost;
+
+// Calls into the program from outside its run while it sleeps (the page asking for its
+// Download list's DOS names) are not the run's and are not recorded: inside this scope the
+// recorder of the run, if any, passes every call through without writing it down.
+class NotRecorded {
+ public:
+  NotRecorded();
+  ~NotRecorded();
+  NotRecorded(const NotRecorded&) = delete;
+  NotRecorded& operator=(const NotRecorded&) = delete;
+
+ private:
+  RecordingHost* recorder_;
+};
+
 class RecordingHost final : public Backend, public DosHostFiles, public HostValueTap {
  public:
   RecordingHost(Backend& host, DosHostFiles& files) : host_(host), files_(files) {}
+  ~RecordingHost() override;
+  RecordingHost(const RecordingHost&) = delete;
+  RecordingHost& operator=(const RecordingHost&) = delete;
 
   // Creates the recording; false with a reason when it cannot be written.
   bool Start(const std::string& path, const RecordingHeader& header, std::string& error);
@@ -31,6 +50,7 @@ class RecordingHost final : public Backend, public DosHostFiles, public HostValu
   uint64_t BytesWritten() const { return writer_.BytesWritten(); }
 
   // ---- Backend ----
+  friend class NotRecorded;
   bool OpenDisplay() override;
   void CloseDisplay() override;
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override;

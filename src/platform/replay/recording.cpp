@@ -8,20 +8,44 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include "platform/host_files.h"
+
+// Where zlib is missing (the browser's build) the records go out in stored blocks, which any
+// zlib reader takes as they are; such a build writes recordings and does not read them.
+#if __has_include(<zlib.h>)
+#include <zlib.h>
+#define KELTA_RECORDING_ZLIB 1
+#else
+#include "platform/replay/stored_zlib.h"
+#define KELTA_RECORDING_ZLIB 0
+#endif
 
 namespace kelta {
 
 namespace {
 
-constexpr size_t kMaxRecordingFile = 256u << 20; // compressed; 10 minutes take under 1 MB
+[[maybe_unused]] constexpr size_t kMaxRecordingFile =
+    256u << 20; // compressed; 10 minutes take under 1 MB
 constexpr size_t kInflatePiece = 64u << 10;
+
+#if KELTA_RECORDING_ZLIB
+constexpr int kNoFlush = Z_NO_FLUSH;
+constexpr int kSyncFlush = Z_SYNC_FLUSH;
+constexpr int kFinish = Z_FINISH;
 
 z_stream* Z(void* stream) {
   return static_cast<z_stream*>(stream);
 }
+#else
+constexpr int kNoFlush = 0;
+constexpr int kSyncFlush = 1;
+constexpr int kFinish = 2;
+
+StoredZlib* Z(void* stream) {
+  return static_cast<StoredZlib*>(stream);
+}
+#endif
 
 bool WriteAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
@@ -224,16 +248,21 @@ bool KnownRecordTag(uint8_t tag) {
 
 uint32_t FrameChecksum(const Frame& frame) {
   // The colours first, then the indexes: the same picture in other colours differs.
-  uLong sum = crc32(0, nullptr, 0);
   uint8_t colors[kFrameColors * 3];
   for (size_t i = 0; i < kFrameColors; ++i) {
     colors[i * 3] = static_cast<uint8_t>(frame.colors[i] >> 16);
     colors[i * 3 + 1] = static_cast<uint8_t>(frame.colors[i] >> 8);
     colors[i * 3 + 2] = static_cast<uint8_t>(frame.colors[i]);
   }
+#if KELTA_RECORDING_ZLIB
+  uLong sum = crc32(0, nullptr, 0);
   sum = crc32(sum, colors, sizeof colors);
   sum = crc32(sum, frame.indexes, size_t{kScreenWidth} * kScreenHeight);
   return static_cast<uint32_t>(sum);
+#else
+  const uint32_t sum = Crc32(0, colors);
+  return Crc32(sum, std::span<const uint8_t>(frame.indexes, size_t{kScreenWidth} * kScreenHeight));
+#endif
 }
 
 bool KnownEventKind(uint8_t kind) {
@@ -498,6 +527,7 @@ bool RecordingWriter::Open(const std::string& path, const RecordingHeader& heade
     error = std::strerror(errno);
     return false;
   }
+#if KELTA_RECORDING_ZLIB
   auto* stream = new z_stream{};
   if (deflateInit(stream, Z_BEST_COMPRESSION) != Z_OK) {
     delete stream;
@@ -508,6 +538,12 @@ bool RecordingWriter::Open(const std::string& path, const RecordingHeader& heade
   }
   stream_ = stream;
   const std::vector<uint8_t> head = EncodeHeader(header);
+#else
+  auto* stream = new StoredZlib;
+  stream_ = stream;
+  std::vector<uint8_t> head = EncodeHeader(header);
+  stream->Start(head);
+#endif
   if (!WriteAll(fd_, head.data(), head.size())) {
     error = std::strerror(errno);
     Close();
@@ -521,13 +557,26 @@ void RecordingWriter::Take(RecordBuilder& records) {
   std::vector<uint8_t>& bytes = records.Output();
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   bytes.clear();
-  if (pending_.size() >= kInflatePiece) Deflate(Z_NO_FLUSH);
+  if (pending_.size() >= kInflatePiece) Deflate(kNoFlush);
 }
 
 // Deflates what is pending and writes what comes out; a write that fails (a full disk) ends
 // the recording there and leaves the run alone.
 bool RecordingWriter::Deflate(int mode) {
   if (fd_ < 0 || failed_) return false;
+#if !KELTA_RECORDING_ZLIB
+  std::vector<uint8_t> out;
+  if (mode != kNoFlush || !pending_.empty()) Z(stream_)->Blocks(pending_, out);
+  if (mode == kFinish) Z(stream_)->Finish(out);
+  pending_.clear();
+  if (!WriteAll(fd_, out.data(), out.size())) {
+    std::fprintf(stderr, "kelta: the recording stops here: %s\n", std::strerror(errno));
+    failed_ = true;
+    return false;
+  }
+  written_ += out.size();
+  return true;
+#else
   z_stream* stream = Z(stream_);
   stream->next_in = pending_.data();
   stream->avail_in = static_cast<uInt>(pending_.size());
@@ -547,23 +596,27 @@ bool RecordingWriter::Deflate(int mode) {
   } while (!failed_ && (stream->avail_out == 0 || stream->avail_in > 0) && status != Z_STREAM_END);
   pending_.clear();
   return !failed_;
+#endif
 }
 
 void RecordingWriter::Flush() {
   if (fd_ < 0 || pending_.empty()) return;
-  Deflate(Z_SYNC_FLUSH);
+  Deflate(kSyncFlush);
 }
 
 void RecordingWriter::Close() {
   if (fd_ < 0) return;
-  Deflate(Z_FINISH);
+  Deflate(kFinish);
+#if KELTA_RECORDING_ZLIB
   deflateEnd(Z(stream_));
+#endif
   delete Z(stream_);
   stream_ = nullptr;
   close(fd_);
   fd_ = -1;
 }
 
+#if KELTA_RECORDING_ZLIB
 // ---- Reading ----
 
 RecordingReader::~RecordingReader() {
@@ -657,6 +710,8 @@ bool ReadWholeRecording(const std::string& path, RecordingHeader& header,
   header = reader.Header();
   return true;
 }
+
+#endif
 
 bool WriteWholeRecording(const std::string& path, const RecordingHeader& header,
                          std::span<const uint8_t> records, std::string& error) {

@@ -1642,6 +1642,10 @@ var KeltaPage = (function () {
         overlayBusyAfterTakeOver();
         return;
       }
+      if (KeltaRecord.takeRestart()) {
+        restart();
+        return;
+      }
       overlay('Kelta has ended' + (code === 0 ? '' : ' (exit code ' + code + ')') + '.',
               'Start again', 'ended', function () { if (restart) restart(); });
     });
@@ -1724,6 +1728,11 @@ var KeltaPage = (function () {
     el.controls.addEventListener('click', function (e) {
       if (keys_.onPage || e.detail === 0) return;
       setTimeout(function () { if (running && !keys_.onPage) keysToKelta(); }, 0);
+    });
+    KeltaRecord.init({
+      running: function () { return running; },
+      close: function () { if (!Module._kelta_web_asking()) push(KIND.Close); },
+      status: setStatus,
     });
     fitCanvas();
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/replay/recorder.h"
 
 extern "C" {
 
@@ -14,6 +15,7 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE const char* kelta_web_dos_names(const char* host_dir) {
   static std::string answer;
   answer.clear();
+  const kelta::NotRecorded page_call;
   const auto entries = kelta::DosListHostDir(host_dir);
   if (!entries) return answer.c_str();
   for (const kelta::DosDirEntry& entry : *entries) {
