@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/host_files.h"
 #include "platform/host_values.h"
+#include "platform/posix/posix_files.h"
 #include "platform/replay/recorder.h"
 #include "platform/web/web_backend.h"
 

@@ -4,18 +4,12 @@
 #include "platform/dos.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/host_files.h"
+#include "platform/posix/posix_files.h"
 
 namespace kelta {
 
@@ -37,104 +31,7 @@ struct OpenFile {
   HostWriteTarget target;
 };
 
-class PosixFiles final : public DosHostFiles {
- public:
-  std::optional<std::vector<HostDirItem>> List(const std::string& host_dir) override {
-    DIR* dir = opendir(host_dir.c_str());
-    if (dir == nullptr) return std::nullopt;
-    const int dir_fd = dirfd(dir);
-    std::vector<HostDirItem> items;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat st = {};
-      if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
-      HostDirItem item;
-      item.name = name;
-      if (S_ISDIR(st.st_mode)) {
-        item.attr = kAttrDirectory;
-      } else if (S_ISREG(st.st_mode)) {
-        item.attr = kAttrArchive;
-        // A file with no write bit counts as read-only even for a user who may write it
-        // anyway (root), as DOS's read-only bit did.
-        if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
-          item.attr |= kAttrReadOnly;
-      } else {
-        continue; // devices, pipes, sockets: nothing DOS could open as a file
-      }
-      items.push_back(std::move(item));
-    }
-    closedir(dir);
-    return items;
-  }
-  std::optional<std::string> Canonical(const std::string& path) override {
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(path, ec);
-    if (ec) return std::nullopt;
-    return canonical.string();
-  }
-  int OpenForReading(const std::string& host_path, int& dos_error) override {
-    // Non-blocking, so that a special file slipped in under the name cannot hang the open.
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      dos_error = errno == ENOENT ? kDosFileNotFound : kDosAccessDenied;
-      return -1;
-    }
-    struct stat st = {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      dos_error = kDosAccessDenied;
-      return -1;
-    }
-    return fd;
-  }
-  std::optional<uint64_t> SizeOf(int handle) override {
-    struct stat st = {};
-    if (fstat(handle, &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
-  }
-  int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) override {
-    for (;;) {
-      const ssize_t n = pread(handle, buffer, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      return n;
-    }
-  }
-  void Close(int handle) override { close(handle); }
-
-  int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) override {
-    out = {};
-    if (exists) {
-      // Write through a symbolic link to the file it names.
-      std::error_code ec;
-      out.path = fs::canonical(host_path, ec).string();
-      if (ec || stat(out.path.c_str(), &out.old_stat) != 0 || !S_ISREG(out.old_stat.st_mode) ||
-          access(out.path.c_str(), W_OK) != 0 || (out.old_stat.st_mode & 0222) == 0)
-        return kDosAccessDenied;
-      out.existed = true;
-    } else {
-      out.path = host_path;
-      // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
-      struct stat st = {};
-      if (lstat(out.path.c_str(), &st) == 0) return kDosAccessDenied;
-    }
-    if (access(fs::path(out.path).parent_path().c_str(), W_OK) != 0) return kDosAccessDenied;
-    return 0;
-  }
-  int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) override {
-    return CommitHostFile(target.path, target.existed ? &target.old_stat : nullptr, data);
-  }
-  HostPathKind KindOf(const std::string& path, bool follow_link) override {
-    struct stat st = {};
-    if ((follow_link ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
-      return HostPathKind::Missing;
-    if (S_ISDIR(st.st_mode)) return HostPathKind::Directory;
-    return S_ISREG(st.st_mode) ? HostPathKind::File : HostPathKind::Other;
-  }
-};
-
-PosixFiles posix_files;
-DosHostFiles* host_files = &posix_files;
+DosHostFiles* host_files = &PosixHostFiles();
 
 struct DosServices {
   int result = 0;
@@ -677,7 +574,8 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search) 
   if (!entries) return kDosPathNotFound;
   // A save killed before its rename left its temporary here: gone before the user sees it.
   const auto is_temporary = [](const DosDirEntry& e) { return IsSaveTemporaryName(e.host_name); };
-  if (host_files == &posix_files && std::any_of(entries->begin(), entries->end(), is_temporary)) {
+  if (host_files == &PosixHostFiles() &&
+      std::any_of(entries->begin(), entries->end(), is_temporary)) {
     RemoveStaleTemporaries(search.host_dir);
     entries = DosListHostDir(search.host_dir);
     if (!entries) return kDosPathNotFound;
@@ -827,7 +725,7 @@ bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector
 
 void UseDosHostFiles(DosHostFiles* files) {
   dos.reset(); // handles belong to the files they came from
-  host_files = files != nullptr ? files : &posix_files;
+  host_files = files != nullptr ? files : &PosixHostFiles();
 }
 
 } // namespace kelta

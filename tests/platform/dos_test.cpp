@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/host_files.h"
+#include "platform/posix/posix_files.h"
 
 namespace kelta {
 namespace {

@@ -23,9 +23,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_shell.h"
 #include "platform/kept_work.h"
 #include "platform/local_time.h"
+#include "platform/posix/dos_shell.h"
 #include "platform/sdl/window_icon.h"
 
 namespace kelta {
