@@ -31,7 +31,13 @@ struct OpenFile {
   HostWriteTarget target;
 };
 
-DosHostFiles* host_files = &PosixHostFiles();
+// A test's or fuzz target's files in place of the host's.
+DosHostFiles* files_stand_in = nullptr;
+
+DosHostFiles& HostFiles() {
+  if (files_stand_in != nullptr) return *files_stand_in;
+  return HostAttached() ? Host().Files() : PosixHostFiles();
+}
 
 struct DosServices {
   int result = 0;
@@ -42,7 +48,7 @@ struct DosServices {
 
   void reset() {
     for (auto& file : files)
-      if (file && file->fd >= 0) host_files->Close(file->fd);
+      if (file && file->fd >= 0) HostFiles().Close(file->fd);
     *this = {};
   }
 };
@@ -70,7 +76,7 @@ DosHandle AddFile(OpenFile file) {
     }
   }
   if (dos.files.size() >= kMaxOpenFiles) {
-    if (file.fd >= 0) host_files->Close(file.fd);
+    if (file.fd >= 0) HostFiles().Close(file.fd);
     Fail(kDosTooManyFiles);
     return kNoHandle;
   }
@@ -115,12 +121,12 @@ struct NamedDir {
 
 NamedDir NameHostDir(const std::string& host_dir) {
   NamedDir out;
-  const std::optional<std::string> root = host_files->Canonical(Host().HostRoot());
+  const std::optional<std::string> root = HostFiles().Canonical(Host().HostRoot());
   out.problem = DirProblem::Outside;
   if (!root) return out;
   out.problem = DirProblem::Gone;
   if (host_dir.empty()) return out;
-  const std::optional<std::string> dir = host_files->Canonical(host_dir);
+  const std::optional<std::string> dir = HostFiles().Canonical(host_dir);
   if (!dir) return out;
   out.problem = DirProblem::Outside;
   const fs::path relative = fs::path(*dir).lexically_relative(*root);
@@ -291,7 +297,7 @@ int ResolveAsStored(std::string_view dos_path, Resolved& out) {
 
 DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
   int error = 0;
-  const int handle = host_files->OpenForReading(host_path, error);
+  const int handle = HostFiles().OpenForReading(host_path, error);
   if (handle < 0) {
     Fail(error);
     return kNoHandle;
@@ -320,7 +326,7 @@ int ErrorOfErrno(int error) {
 // Writes the new content to a fresh file beside the target and moves it over the target
 // only once it is complete on disk; answers 0 or an error code.
 int Commit(const OpenFile& file) {
-  const int error = host_files->Commit(file.target, file.data);
+  const int error = HostFiles().Commit(file.target, file.data);
   return error == 0 ? 0 : error == EEXIST ? kDosWriteError : ErrorOfErrno(error);
 }
 
@@ -371,7 +377,7 @@ void DosKeepNames(std::vector<DosKeptName> names) {
 }
 
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
-  const auto items = host_files->List(host_dir);
+  const auto items = HostFiles().List(host_dir);
   if (!items) return std::nullopt;
   std::vector<DosDirEntry> entries;
   entries.reserve(items->size());
@@ -414,7 +420,7 @@ namespace {
 DosHandle CreateAtHost(const std::string& host_path, bool exists) {
   OpenFile file;
   file.writing = true;
-  if (const int error = host_files->PrepareCreate(host_path, exists, file.target); error != 0) {
+  if (const int error = HostFiles().PrepareCreate(host_path, exists, file.target); error != 0) {
     Fail(error);
     return kNoHandle;
   }
@@ -450,10 +456,10 @@ DosHandle DosCreate(std::string_view dos_path) {
 
 DosHandle DosCreateHostFile(const std::string& host_path) {
   if (dos.result != 0) return kNoHandle;
-  const bool exists = host_files->KindOf(host_path, true) != HostPathKind::Missing;
-  if (!exists && host_files->KindOf(host_path, false) == HostPathKind::Missing) {
+  const bool exists = HostFiles().KindOf(host_path, true) != HostPathKind::Missing;
+  if (!exists && HostFiles().KindOf(host_path, false) == HostPathKind::Missing) {
     // Nothing there: the folder it would be made in must be one.
-    if (host_files->KindOf(fs::path(host_path).parent_path().string(), true) !=
+    if (HostFiles().KindOf(fs::path(host_path).parent_path().string(), true) !=
         HostPathKind::Directory) {
       Fail(kDosPathNotFound);
       return kNoHandle;
@@ -493,7 +499,7 @@ uint32_t DosFileSize(DosHandle handle) {
   }
   uint64_t bytes = file->data.size();
   if (!file->writing) {
-    const std::optional<uint64_t> size = host_files->SizeOf(file->fd);
+    const std::optional<uint64_t> size = HostFiles().SizeOf(file->fd);
     if (!size) {
       Fail(kDosReadError);
       return 0;
@@ -511,7 +517,7 @@ void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records) {
   const uint64_t wanted = uint64_t{records} * file->record_size;
   uint64_t got = 0;
   while (got < wanted) {
-    const int64_t n = host_files->ReadAt(file->fd, buffer + got, wanted - got, file->pos);
+    const int64_t n = HostFiles().ReadAt(file->fd, buffer + got, wanted - got, file->pos);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
     file->pos += static_cast<uint64_t>(n);
@@ -543,7 +549,7 @@ void DosClose(DosHandle handle) {
   if (file == nullptr) return Fail(kDosFileNotOpen);
   // A failed sequence leaves the target as it was, but the handle is released all the same.
   if (file->writing && dos.result == 0) Fail(Commit(*file));
-  if (file->fd >= 0) host_files->Close(file->fd);
+  if (file->fd >= 0) HostFiles().Close(file->fd);
   dos.files[static_cast<size_t>(handle)].reset();
 }
 
@@ -574,7 +580,7 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search) 
   if (!entries) return kDosPathNotFound;
   // A save killed before its rename left its temporary here: gone before the user sees it.
   const auto is_temporary = [](const DosDirEntry& e) { return IsSaveTemporaryName(e.host_name); };
-  if (host_files == &PosixHostFiles() &&
+  if (&HostFiles() == &PosixHostFiles() &&
       std::any_of(entries->begin(), entries->end(), is_temporary)) {
     RemoveStaleTemporaries(search.host_dir);
     entries = DosListHostDir(search.host_dir);
@@ -690,32 +696,32 @@ void ResetDos() {
 }
 
 DosHostFiles& CurrentDosHostFiles() {
-  return *host_files;
+  return HostFiles();
 }
 
 bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>& bytes,
                      std::string& error) {
   bytes.clear();
   int dos_error = 0;
-  const int handle = host_files->OpenForReading(host_path, dos_error);
+  const int handle = HostFiles().OpenForReading(host_path, dos_error);
   if (handle < 0) {
     error = dos_error == kDosFileNotFound ? "No such file or directory" : "Permission denied";
     return false;
   }
-  const std::optional<uint64_t> size = host_files->SizeOf(handle);
+  const std::optional<uint64_t> size = HostFiles().SizeOf(handle);
   if (!size || *size > max_bytes) {
-    host_files->Close(handle);
+    HostFiles().Close(handle);
     error = size ? "too large" : "cannot be read";
     return false;
   }
   bytes.resize(*size);
   uint64_t got = 0;
   while (got < *size) {
-    const int64_t n = host_files->ReadAt(handle, bytes.data() + got, *size - got, got);
+    const int64_t n = HostFiles().ReadAt(handle, bytes.data() + got, *size - got, got);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
   }
-  host_files->Close(handle);
+  HostFiles().Close(handle);
   if (got < *size) {
     error = "cannot be read";
     return false;
@@ -725,7 +731,7 @@ bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector
 
 void UseDosHostFiles(DosHostFiles* files) {
   dos.reset(); // handles belong to the files they came from
-  host_files = files != nullptr ? files : &PosixHostFiles();
+  files_stand_in = files;
 }
 
 } // namespace kelta

@@ -9,10 +9,11 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace kelta {
 
@@ -182,44 +183,10 @@ void DosKeepNames(std::vector<DosKeptName> names);
 
 void ResetDos();
 
-// ---- The host's files as the DOS services read them (platform internal, open to tests) ----
-// The real file system unless a fuzz target or test puts a stand-in in its place (creating
-// files always goes to the real one).
-struct HostDirItem {
-  std::string name;
-  uint8_t attr = 0; // kAttrDirectory, or kAttrArchive with kAttrReadOnly when not writable
-};
-struct HostWriteTarget {
-  std::string path;
-  bool existed = false;
-  struct stat old_stat = {}; // of the replaced file: owner and mode are kept
-};
-enum class HostPathKind : uint8_t { Missing, Directory, File, Other };
-class DosHostFiles {
- public:
-  virtual ~DosHostFiles() = default;
-  // The directories and regular files of a directory, symbolic links taken as what they
-  // name (broken ones and special files left out), in any order; nullopt when unreadable.
-  virtual std::optional<std::vector<HostDirItem>> List(const std::string& dir) = 0;
-  // The path with links, "." and ".." resolved; nullopt when it names nothing.
-  virtual std::optional<std::string> Canonical(const std::string& path) = 0;
-  // A regular file opened for reading: a handle, or -1 with the DOS error code set.
-  virtual int OpenForReading(const std::string& path, int& dos_error) = 0;
-  virtual std::optional<uint64_t> SizeOf(int handle) = 0;
-  // Bytes read at offset (fewer at the end), or -1.
-  virtual int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) = 0;
-  virtual void Close(int handle) = 0;
-
-  // Writing. Where a file created at host_path goes (a link written through to the file it
-  // names) and whether one is replaced; answers 0 or the DOS error that refuses it
-  // (something DOS does not show in the way, a directory that cannot be written).
-  virtual int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) = 0;
-  // Writes the whole file; answers 0 or the errno of the step that failed.
-  virtual int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) = 0;
-  // What is at a path, following a last link or not.
-  virtual HostPathKind KindOf(const std::string& path, bool follow_link) = 0;
-};
-void UseDosHostFiles(DosHostFiles* files); // nullptr: the real file system
+// ---- The host's files as the DOS services read them ----
+// The attached host's (HostServices::Files) unless a fuzz target or test puts a stand-in in
+// its place; with no host attached, the real file system.
+void UseDosHostFiles(DosHostFiles* files); // nullptr: the host's own
 DosHostFiles& CurrentDosHostFiles();
 // A whole ordinary file of at most max_bytes, read through the files above; false with a
 // short reason in error.

@@ -87,9 +87,13 @@ class PosixFiles final : public DosHostFiles {
       // Write through a symbolic link to the file it names.
       std::error_code ec;
       out.path = fs::canonical(host_path, ec).string();
-      if (ec || stat(out.path.c_str(), &out.old_stat) != 0 || !S_ISREG(out.old_stat.st_mode) ||
-          access(out.path.c_str(), W_OK) != 0 || (out.old_stat.st_mode & 0222) == 0)
+      struct stat old = {};
+      if (ec || stat(out.path.c_str(), &old) != 0 || !S_ISREG(old.st_mode) ||
+          access(out.path.c_str(), W_OK) != 0 || (old.st_mode & 0222) == 0)
         return kDosAccessDenied;
+      out.old_uid = old.st_uid;
+      out.old_gid = old.st_gid;
+      out.old_mode = old.st_mode;
       out.existed = true;
     } else {
       out.path = host_path;
@@ -101,7 +105,11 @@ class PosixFiles final : public DosHostFiles {
     return 0;
   }
   int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) override {
-    return CommitHostFile(target.path, target.existed ? &target.old_stat : nullptr, data);
+    struct stat old = {};
+    old.st_uid = static_cast<uid_t>(target.old_uid);
+    old.st_gid = static_cast<gid_t>(target.old_gid);
+    old.st_mode = static_cast<mode_t>(target.old_mode);
+    return CommitHostFile(target.path, target.existed ? &old : nullptr, data);
   }
   HostPathKind KindOf(const std::string& path, bool follow_link) override {
     struct stat st = {};
