@@ -95,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_dir() {
   dir = kelta::kWebDriveRoot;
   const kelta::NotRecorded page_call;
   if (kelta::HostAttached()) {
-    dir = kelta::Host().HostCurrentDir();
+    dir = kelta::ServicesHost().HostCurrentDir();
     const std::string shown = kelta::DosToHostPath(kelta::directory.CurrentDir);
     if (!shown.empty() && access(shown.c_str(), W_OK) == 0) dir = shown;
   }

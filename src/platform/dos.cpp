@@ -36,7 +36,7 @@ DosHostFiles* files_stand_in = nullptr;
 
 DosHostFiles& HostFiles() {
   if (files_stand_in != nullptr) return *files_stand_in;
-  return HostAttached() ? Host().Files() : PosixHostFiles();
+  return HostAttached() ? ServicesHost().Files() : PosixHostFiles();
 }
 
 struct DosServices {
@@ -87,7 +87,7 @@ DosHandle AddFile(OpenFile file) {
 // ---- Paths ----
 
 std::string HostPathOf(const std::vector<std::string>& parts, std::string_view extra = {}) {
-  fs::path path(Host().HostRoot());
+  fs::path path(ServicesHost().HostRoot());
   for (const auto& part : parts)
     path /= part;
   if (!extra.empty()) path /= std::string(extra);
@@ -121,7 +121,7 @@ struct NamedDir {
 
 NamedDir NameHostDir(const std::string& host_dir) {
   NamedDir out;
-  const std::optional<std::string> root = HostFiles().Canonical(Host().HostRoot());
+  const std::optional<std::string> root = HostFiles().Canonical(ServicesHost().HostRoot());
   out.problem = DirProblem::Outside;
   if (!root) return out;
   out.problem = DirProblem::Gone;
@@ -185,7 +185,7 @@ std::string WhyNotCurrentDir(const NamedDir& cwd) {
 // directory; else the root. The first time, stderr says which and why, since a save as root
 // would go to the host's root.
 void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
-  NamedDir cwd = NameHostDir(Host().HostCurrentDir());
+  NamedDir cwd = NameHostDir(ServicesHost().HostCurrentDir());
   if (!cwd.whole || cwd.length > kMaxDosPath) {
     const std::string why = WhyNotCurrentDir(cwd);
     if (cwd.problem == DirProblem::None) {
@@ -195,7 +195,7 @@ void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::stri
       cwd = NamedDir{};
     }
     if (cwd.dos_parts.empty()) {
-      const std::optional<std::string> home = Host().GetEnv("HOME");
+      const std::optional<std::string> home = ServicesHost().GetEnv("HOME");
       NamedDir named_home = NameHostDir(home.value_or(std::string()));
       cwd = named_home.whole && named_home.length <= kMaxDosPath ? named_home : NamedDir{};
     }
@@ -219,7 +219,7 @@ struct Resolved {
 
 int Resolve(std::string_view dos_path, Resolved& out) {
   out = {};
-  if (!HostAttached() || Host().HostRoot().empty()) return kDosInvalidDrive;
+  if (!HostAttached() || ServicesHost().HostRoot().empty()) return kDosInvalidDrive;
   std::string_view rest = dos_path;
   bool has_drive = false;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -483,11 +483,11 @@ DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
 
 DosHandle DosOpenOwnFile(uint32_t record_size) {
   if (dos.result != 0) return kNoHandle;
-  if (!HostAttached() || Host().OwnExecutable().empty()) {
+  if (!HostAttached() || ServicesHost().OwnExecutable().empty()) {
     Fail(kDosFileNotFound);
     return kNoHandle;
   }
-  return OpenHostFile(Host().OwnExecutable(), record_size);
+  return OpenHostFile(ServicesHost().OwnExecutable(), record_size);
 }
 
 uint32_t DosFileSize(DosHandle handle) {
@@ -642,16 +642,16 @@ std::string DosNameInHostDir(const std::string& host_dir, const std::string& hos
 std::string DosGetEnv(std::string_view name) {
   if (!HostAttached()) return {};
   // The host's environment is case-sensitive; DOS kept names upper case.
-  std::optional<std::string> value = Host().GetEnv(name);
-  if (!value) value = Host().GetEnv(AsciiUpper(name));
+  std::optional<std::string> value = ServicesHost().GetEnv(name);
+  if (!value) value = ServicesHost().GetEnv(AsciiUpper(name));
   if (!value) {
     std::string lower(name);
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    value = Host().GetEnv(lower);
+    value = ServicesHost().GetEnv(lower);
   }
   if ((!value || value->empty()) && AsciiUpper(name) == "COMSPEC") {
-    value = Host().GetEnv("SHELL");
+    value = ServicesHost().GetEnv("SHELL");
     if (!value || value->empty()) value = "/bin/sh";
   }
   return value.value_or(std::string());
@@ -659,7 +659,7 @@ std::string DosGetEnv(std::string_view name) {
 
 bool DosExec(std::string_view program, std::string_view command_line) {
   if (!HostAttached()) return true;
-  if (!Host().HasTerminal()) return false;
+  if (!ServicesHost().HasTerminal()) return false;
   std::string_view target = program;
   if (command_line.size() >= 2 && command_line[0] == '/' &&
       (command_line[1] == 'C' || command_line[1] == 'c')) {
@@ -670,12 +670,12 @@ bool DosExec(std::string_view program, std::string_view command_line) {
     return true; // no other command line has a meaning here
   }
   // An empty name still goes to the host, which says that there is no program to run.
-  Host().RunProgram(std::string(target));
+  ServicesHost().RunProgram(std::string(target));
   return true;
 }
 
 void DosWriteLine(std::string_view text) {
-  if (HostAttached()) Host().WriteText(text);
+  if (HostAttached()) ServicesHost().WriteText(text);
 }
 
 uint8_t* DosGetMem(uint32_t size) {

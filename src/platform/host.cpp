@@ -123,6 +123,15 @@ Backend& Host() {
 bool HostAttached() {
   return link.backend != nullptr;
 }
+HostDisplay& DisplayHost() {
+  return *link.backend;
+}
+HostInput& InputHost() {
+  return *link.backend;
+}
+HostServices& ServicesHost() {
+  return *link.backend;
+}
 
 void ResetMachine() {
   link.reset();

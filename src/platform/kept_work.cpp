@@ -20,7 +20,7 @@ static struct KeptWork {
 
 std::optional<std::string> HostVariable(const char* name) {
   if (!HostAttached()) return std::nullopt;
-  return Host().GetEnv(name);
+  return ServicesHost().GetEnv(name);
 }
 
 const char* OrNull(const std::optional<std::string>& value) {
