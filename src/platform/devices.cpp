@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/graphics.h"
+#include "platform/private/devices.h"
 #include "platform/scancodes.h"
 
 namespace kelta {

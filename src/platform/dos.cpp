@@ -10,6 +10,7 @@
 
 #include "platform/host.h"
 #include "platform/posix/posix_files.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 

@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 

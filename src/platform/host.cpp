@@ -11,6 +11,9 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/host_queue.h"
+#include "platform/private/devices.h"
+#include "platform/private/dos.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 

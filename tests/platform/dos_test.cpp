@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/host.h"
 #include "platform/posix/posix_files.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 namespace {

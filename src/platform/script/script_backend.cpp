@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/host.h"
 #include "platform/posix/posix_files.h"
+#include "platform/private/graphics.h"
 #include "platform/scancodes.h"
 
 namespace kelta {
