@@ -132,4 +132,5 @@ const uint8_t* PageData(int page);         // kScreenWidth x kScreenHeight indic
 uint32_t ShownColor(uint8_t index);        // 0x00RRGGBB through attribute and register
 int PaletteAttribute(int color);
 void ColorRegister(int reg, uint8_t& red, uint8_t& green, uint8_t& blue);
+
 } // namespace kelta
