@@ -77,9 +77,9 @@ bool StartScreen(const char* name) {
 // here read the PC's clock, as a loop that times itself must: one that reads only devices
 // sleeps until input comes.
 void Settle(double seconds) {
-  const uint64_t end = Host().MonotonicMicros() + static_cast<uint64_t>(seconds * 1e6);
+  const uint64_t end = InputHost().MonotonicMicros() + static_cast<uint64_t>(seconds * 1e6);
   uint16_t buttons = 0, x = 0, y = 0;
-  while (Host().MonotonicMicros() < end) {
+  while (InputHost().MonotonicMicros() < end) {
     KeyboardPortRead();
     MouseDriverRead(buttons, x, y);
     DosGetTime();

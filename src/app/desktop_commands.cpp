@@ -87,7 +87,7 @@ std::vector<uint8_t> RgbaOf(const IconPixels& pixels) {
 void Copy() {
   const IconPixels pixels = GridPixels();
   const std::vector<uint8_t> png = EncodeIconPng(pixels, 1);
-  const std::string refused = Host().WriteClipboardPicture(png, RgbaOf(pixels));
+  const std::string refused = ServicesHost().WriteClipboardPicture(png, RgbaOf(pixels));
   if (!refused.empty()) Notice(refused);
 }
 
@@ -100,7 +100,7 @@ bool ReadClipboardFile(const std::string& path, std::vector<uint8_t>& bytes) {
 
 // As one step of its own, converted as kelta import converts.
 void Paste() {
-  ClipboardData data = Host().ReadClipboard();
+  ClipboardData data = ServicesHost().ReadClipboard();
   switch (data.kind) {
   case ClipboardKind::Nothing:
     return Notice(kNothingToPaste);
@@ -172,7 +172,7 @@ void TurnClockwiseCommand() {
 }
 
 bool OpenDroppedFile() {
-  const std::vector<std::string> files = Host().TakeDroppedFiles();
+  const std::vector<std::string> files = ServicesHost().TakeDroppedFiles();
   if (files.empty()) return false;
   const std::string& file = files.front();
   IconPixels pixels{};

@@ -7,8 +7,8 @@
 #include "app/command_line.h"
 #include "app/main_loop.h"
 #include "app/replay_command.h"
-#include "platform/dos_shell.h"
 #include "platform/host.h"
+#include "platform/posix/dos_shell.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {

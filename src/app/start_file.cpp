@@ -69,7 +69,7 @@ fs::path ResolvedPath(DosHostFiles& files, const fs::path& path) {
 StartFileKind ReadStartFile(const std::string& file) {
   if (file.empty()) return StartFileKind::None;
   fs::path path(file);
-  if (path.is_relative()) path = fs::path(Host().HostCurrentDir()) / path;
+  if (path.is_relative()) path = fs::path(ServicesHost().HostCurrentDir()) / path;
   // The file the kernel opens: links and ".." resolved as it resolves them (link/../x.ico is
   // x.ico beside the folder the link names, not beside the link). Asked of the file services,
   // as everything the program reads of the host's files, so that a replay answers it.

@@ -14,6 +14,7 @@
 #include "platform/host.h"
 #include "platform/host_files.h"
 #include "platform/host_values.h"
+#include "platform/posix/posix_files.h"
 #include "platform/replay/recorder.h"
 #include "platform/web/web_backend.h"
 
@@ -94,7 +95,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelta_web_upload_dir() {
   dir = kelta::kWebDriveRoot;
   const kelta::NotRecorded page_call;
   if (kelta::HostAttached()) {
-    dir = kelta::Host().HostCurrentDir();
+    dir = kelta::ServicesHost().HostCurrentDir();
     const std::string shown = kelta::DosToHostPath(kelta::directory.CurrentDir);
     if (!shown.empty() && access(shown.c_str(), W_OK) == 0) dir = shown;
   }

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "platform/graphics.h"
+#include "platform/private/devices.h"
 #include "platform/scancodes.h"
 
 namespace kelta {
@@ -56,7 +57,7 @@ static struct Keyboard {
 } keyboard = {};
 
 uint64_t NowUs() {
-  return HostAttached() ? Host().MonotonicMicros() : 0;
+  return HostAttached() ? InputHost().MonotonicMicros() : 0;
 }
 
 bool Unread(const DirtyFlag& flag) {
@@ -138,7 +139,7 @@ int MouseDriverReset() {
   uint16_t buttons = mouse.buttons;
   DirtyFlag dirty = mouse.buttons_dirty;
   mouse.reset();
-  mouse.present = !HostAttached() || Host().PointerPresent();
+  mouse.present = !HostAttached() || InputHost().PointerPresent();
   // The hardware keeps its state: the pointer stays where it is and buttons stay down.
   mouse.x = x;
   mouse.y = y;
@@ -169,7 +170,7 @@ void MouseDriverSetPos(int x, int y) {
   PlacePointer(x, y);
   mouse.host_x = mouse.x;
   mouse.host_y = mouse.y;
-  if (HostAttached()) Host().WarpPointer(mouse.x, mouse.y);
+  if (HostAttached()) InputHost().WarpPointer(mouse.x, mouse.y);
 }
 
 void MouseDriverSetYRange(int min, int max) {
@@ -273,7 +274,7 @@ uint64_t TickStartUs(uint64_t ticks) {
 }
 
 uint64_t TimeOfDayUs() {
-  return HostAttached() ? Host().TimeOfDayMicros() % kDayUs : 0;
+  return HostAttached() ? InputHost().TimeOfDayMicros() % kDayUs : 0;
 }
 
 } // namespace
@@ -371,7 +372,7 @@ void ResetDevices() {
   mouse.reset();
   keyboard.reset();
   last_tick_read = UINT64_MAX;
-  mouse.present = !HostAttached() || Host().PointerPresent();
+  mouse.present = !HostAttached() || InputHost().PointerPresent();
 }
 
 bool ApplyHostEvent(const HostEvent& event) {

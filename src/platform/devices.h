@@ -42,8 +42,6 @@ constexpr int kTypeAheadSize = 15;
 bool CloseRequested();
 void HoldCloseRequests();  // the quit question is being asked
 void AnswerCloseRequest(); // it was answered with Cancel: the next request counts again
-// Takes a request from the host: false when one is pending already (platform internal).
-bool TakeCloseRequest();
 
 // ---- Console ----
 bool KeyPressed();
@@ -69,19 +67,5 @@ DosTime DosGetTimeStamp();
 // and the step, read at the last clock reading, moves on to the pace's last step before now,
 // the one the loop would have reached had it woken at every step. Answers whether it slept.
 bool SleepThroughPacedSteps(uint32_t& step_hundredths, uint32_t pace_hundredths);
-// Until DosGetTime next changes; 0 while a tick has come that no DosGetTime has read yet
-// (platform internal).
-uint64_t MicrosUntilClockTick();
-bool InputHeld(); // a key, a shift key or a button is down (platform internal)
-
-// ---- Device state fed from host events (platform internal) ----
-void ResetDevices();
-// Applies one host event; answers false when it must wait because an earlier change has
-// not been seen by a read yet (so the event stays queued).
-bool ApplyHostEvent(const HostEvent& event);
-// How long a held-back event must still wait by time alone; read_releases when a read of
-// its device would let it go sooner.
-uint64_t HoldLeftUs(const HostEvent& event, bool& read_releases);
-void NoteRead(PollKind kind);
 
 } // namespace kelta

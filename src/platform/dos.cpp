@@ -4,18 +4,13 @@
 #include "platform/dos.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <dirent.h>
-#include <fcntl.h>
 #include <filesystem>
 #include <map>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/host.h"
-#include "platform/host_files.h"
+#include "platform/posix/posix_files.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 
@@ -37,104 +32,13 @@ struct OpenFile {
   HostWriteTarget target;
 };
 
-class PosixFiles final : public DosHostFiles {
- public:
-  std::optional<std::vector<HostDirItem>> List(const std::string& host_dir) override {
-    DIR* dir = opendir(host_dir.c_str());
-    if (dir == nullptr) return std::nullopt;
-    const int dir_fd = dirfd(dir);
-    std::vector<HostDirItem> items;
-    while (const dirent* entry = readdir(dir)) {
-      const std::string name = entry->d_name;
-      if (name == "." || name == "..") continue;
-      struct stat st = {};
-      if (fstatat(dir_fd, name.c_str(), &st, 0) != 0) continue; // broken link
-      HostDirItem item;
-      item.name = name;
-      if (S_ISDIR(st.st_mode)) {
-        item.attr = kAttrDirectory;
-      } else if (S_ISREG(st.st_mode)) {
-        item.attr = kAttrArchive;
-        // A file with no write bit counts as read-only even for a user who may write it
-        // anyway (root), as DOS's read-only bit did.
-        if (faccessat(dir_fd, name.c_str(), W_OK, 0) != 0 || (st.st_mode & 0222) == 0)
-          item.attr |= kAttrReadOnly;
-      } else {
-        continue; // devices, pipes, sockets: nothing DOS could open as a file
-      }
-      items.push_back(std::move(item));
-    }
-    closedir(dir);
-    return items;
-  }
-  std::optional<std::string> Canonical(const std::string& path) override {
-    std::error_code ec;
-    const fs::path canonical = fs::canonical(path, ec);
-    if (ec) return std::nullopt;
-    return canonical.string();
-  }
-  int OpenForReading(const std::string& host_path, int& dos_error) override {
-    // Non-blocking, so that a special file slipped in under the name cannot hang the open.
-    const int fd = open(host_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-      dos_error = errno == ENOENT ? kDosFileNotFound : kDosAccessDenied;
-      return -1;
-    }
-    struct stat st = {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      close(fd);
-      dos_error = kDosAccessDenied;
-      return -1;
-    }
-    return fd;
-  }
-  std::optional<uint64_t> SizeOf(int handle) override {
-    struct stat st = {};
-    if (fstat(handle, &st) != 0) return std::nullopt;
-    return static_cast<uint64_t>(st.st_size);
-  }
-  int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) override {
-    for (;;) {
-      const ssize_t n = pread(handle, buffer, count, static_cast<off_t>(offset));
-      if (n < 0 && errno == EINTR) continue;
-      return n;
-    }
-  }
-  void Close(int handle) override { close(handle); }
+// A test's or fuzz target's files in place of the host's.
+DosHostFiles* files_stand_in = nullptr;
 
-  int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) override {
-    out = {};
-    if (exists) {
-      // Write through a symbolic link to the file it names.
-      std::error_code ec;
-      out.path = fs::canonical(host_path, ec).string();
-      if (ec || stat(out.path.c_str(), &out.old_stat) != 0 || !S_ISREG(out.old_stat.st_mode) ||
-          access(out.path.c_str(), W_OK) != 0 || (out.old_stat.st_mode & 0222) == 0)
-        return kDosAccessDenied;
-      out.existed = true;
-    } else {
-      out.path = host_path;
-      // Something is there that DOS does not show (a broken link, a pipe): leave it alone.
-      struct stat st = {};
-      if (lstat(out.path.c_str(), &st) == 0) return kDosAccessDenied;
-    }
-    if (access(fs::path(out.path).parent_path().c_str(), W_OK) != 0) return kDosAccessDenied;
-    return 0;
-  }
-  int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) override {
-    return CommitHostFile(target.path, target.existed ? &target.old_stat : nullptr, data);
-  }
-  HostPathKind KindOf(const std::string& path, bool follow_link) override {
-    struct stat st = {};
-    if ((follow_link ? stat(path.c_str(), &st) : lstat(path.c_str(), &st)) != 0)
-      return HostPathKind::Missing;
-    if (S_ISDIR(st.st_mode)) return HostPathKind::Directory;
-    return S_ISREG(st.st_mode) ? HostPathKind::File : HostPathKind::Other;
-  }
-};
-
-PosixFiles posix_files;
-DosHostFiles* host_files = &posix_files;
+DosHostFiles& HostFiles() {
+  if (files_stand_in != nullptr) return *files_stand_in;
+  return HostAttached() ? ServicesHost().Files() : PosixHostFiles();
+}
 
 struct DosServices {
   int result = 0;
@@ -145,7 +49,7 @@ struct DosServices {
 
   void reset() {
     for (auto& file : files)
-      if (file && file->fd >= 0) host_files->Close(file->fd);
+      if (file && file->fd >= 0) HostFiles().Close(file->fd);
     *this = {};
   }
 };
@@ -173,7 +77,7 @@ DosHandle AddFile(OpenFile file) {
     }
   }
   if (dos.files.size() >= kMaxOpenFiles) {
-    if (file.fd >= 0) host_files->Close(file.fd);
+    if (file.fd >= 0) HostFiles().Close(file.fd);
     Fail(kDosTooManyFiles);
     return kNoHandle;
   }
@@ -184,7 +88,7 @@ DosHandle AddFile(OpenFile file) {
 // ---- Paths ----
 
 std::string HostPathOf(const std::vector<std::string>& parts, std::string_view extra = {}) {
-  fs::path path(Host().HostRoot());
+  fs::path path(ServicesHost().HostRoot());
   for (const auto& part : parts)
     path /= part;
   if (!extra.empty()) path /= std::string(extra);
@@ -218,12 +122,12 @@ struct NamedDir {
 
 NamedDir NameHostDir(const std::string& host_dir) {
   NamedDir out;
-  const std::optional<std::string> root = host_files->Canonical(Host().HostRoot());
+  const std::optional<std::string> root = HostFiles().Canonical(ServicesHost().HostRoot());
   out.problem = DirProblem::Outside;
   if (!root) return out;
   out.problem = DirProblem::Gone;
   if (host_dir.empty()) return out;
-  const std::optional<std::string> dir = host_files->Canonical(host_dir);
+  const std::optional<std::string> dir = HostFiles().Canonical(host_dir);
   if (!dir) return out;
   out.problem = DirProblem::Outside;
   const fs::path relative = fs::path(*dir).lexically_relative(*root);
@@ -282,7 +186,7 @@ std::string WhyNotCurrentDir(const NamedDir& cwd) {
 // directory; else the root. The first time, stderr says which and why, since a save as root
 // would go to the host's root.
 void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::string>& dos_parts) {
-  NamedDir cwd = NameHostDir(Host().HostCurrentDir());
+  NamedDir cwd = NameHostDir(ServicesHost().HostCurrentDir());
   if (!cwd.whole || cwd.length > kMaxDosPath) {
     const std::string why = WhyNotCurrentDir(cwd);
     if (cwd.problem == DirProblem::None) {
@@ -292,7 +196,7 @@ void CurrentDirParts(std::vector<std::string>& host_parts, std::vector<std::stri
       cwd = NamedDir{};
     }
     if (cwd.dos_parts.empty()) {
-      const std::optional<std::string> home = Host().GetEnv("HOME");
+      const std::optional<std::string> home = ServicesHost().GetEnv("HOME");
       NamedDir named_home = NameHostDir(home.value_or(std::string()));
       cwd = named_home.whole && named_home.length <= kMaxDosPath ? named_home : NamedDir{};
     }
@@ -316,7 +220,7 @@ struct Resolved {
 
 int Resolve(std::string_view dos_path, Resolved& out) {
   out = {};
-  if (!HostAttached() || Host().HostRoot().empty()) return kDosInvalidDrive;
+  if (!HostAttached() || ServicesHost().HostRoot().empty()) return kDosInvalidDrive;
   std::string_view rest = dos_path;
   bool has_drive = false;
   if (rest.size() >= 2 && rest[1] == ':') {
@@ -394,7 +298,7 @@ int ResolveAsStored(std::string_view dos_path, Resolved& out) {
 
 DosHandle OpenHostFile(const std::string& host_path, uint32_t record_size) {
   int error = 0;
-  const int handle = host_files->OpenForReading(host_path, error);
+  const int handle = HostFiles().OpenForReading(host_path, error);
   if (handle < 0) {
     Fail(error);
     return kNoHandle;
@@ -423,7 +327,7 @@ int ErrorOfErrno(int error) {
 // Writes the new content to a fresh file beside the target and moves it over the target
 // only once it is complete on disk; answers 0 or an error code.
 int Commit(const OpenFile& file) {
-  const int error = host_files->Commit(file.target, file.data);
+  const int error = HostFiles().Commit(file.target, file.data);
   return error == 0 ? 0 : error == EEXIST ? kDosWriteError : ErrorOfErrno(error);
 }
 
@@ -474,7 +378,7 @@ void DosKeepNames(std::vector<DosKeptName> names) {
 }
 
 std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir) {
-  const auto items = host_files->List(host_dir);
+  const auto items = HostFiles().List(host_dir);
   if (!items) return std::nullopt;
   std::vector<DosDirEntry> entries;
   entries.reserve(items->size());
@@ -517,7 +421,7 @@ namespace {
 DosHandle CreateAtHost(const std::string& host_path, bool exists) {
   OpenFile file;
   file.writing = true;
-  if (const int error = host_files->PrepareCreate(host_path, exists, file.target); error != 0) {
+  if (const int error = HostFiles().PrepareCreate(host_path, exists, file.target); error != 0) {
     Fail(error);
     return kNoHandle;
   }
@@ -553,10 +457,10 @@ DosHandle DosCreate(std::string_view dos_path) {
 
 DosHandle DosCreateHostFile(const std::string& host_path) {
   if (dos.result != 0) return kNoHandle;
-  const bool exists = host_files->KindOf(host_path, true) != HostPathKind::Missing;
-  if (!exists && host_files->KindOf(host_path, false) == HostPathKind::Missing) {
+  const bool exists = HostFiles().KindOf(host_path, true) != HostPathKind::Missing;
+  if (!exists && HostFiles().KindOf(host_path, false) == HostPathKind::Missing) {
     // Nothing there: the folder it would be made in must be one.
-    if (host_files->KindOf(fs::path(host_path).parent_path().string(), true) !=
+    if (HostFiles().KindOf(fs::path(host_path).parent_path().string(), true) !=
         HostPathKind::Directory) {
       Fail(kDosPathNotFound);
       return kNoHandle;
@@ -580,11 +484,11 @@ DosHandle DosOpen(std::string_view dos_path, uint32_t record_size) {
 
 DosHandle DosOpenOwnFile(uint32_t record_size) {
   if (dos.result != 0) return kNoHandle;
-  if (!HostAttached() || Host().OwnExecutable().empty()) {
+  if (!HostAttached() || ServicesHost().OwnExecutable().empty()) {
     Fail(kDosFileNotFound);
     return kNoHandle;
   }
-  return OpenHostFile(Host().OwnExecutable(), record_size);
+  return OpenHostFile(ServicesHost().OwnExecutable(), record_size);
 }
 
 uint32_t DosFileSize(DosHandle handle) {
@@ -596,7 +500,7 @@ uint32_t DosFileSize(DosHandle handle) {
   }
   uint64_t bytes = file->data.size();
   if (!file->writing) {
-    const std::optional<uint64_t> size = host_files->SizeOf(file->fd);
+    const std::optional<uint64_t> size = HostFiles().SizeOf(file->fd);
     if (!size) {
       Fail(kDosReadError);
       return 0;
@@ -614,7 +518,7 @@ void DosRead(DosHandle handle, uint8_t* buffer, uint32_t records) {
   const uint64_t wanted = uint64_t{records} * file->record_size;
   uint64_t got = 0;
   while (got < wanted) {
-    const int64_t n = host_files->ReadAt(file->fd, buffer + got, wanted - got, file->pos);
+    const int64_t n = HostFiles().ReadAt(file->fd, buffer + got, wanted - got, file->pos);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
     file->pos += static_cast<uint64_t>(n);
@@ -646,7 +550,7 @@ void DosClose(DosHandle handle) {
   if (file == nullptr) return Fail(kDosFileNotOpen);
   // A failed sequence leaves the target as it was, but the handle is released all the same.
   if (file->writing && dos.result == 0) Fail(Commit(*file));
-  if (file->fd >= 0) host_files->Close(file->fd);
+  if (file->fd >= 0) HostFiles().Close(file->fd);
   dos.files[static_cast<size_t>(handle)].reset();
 }
 
@@ -677,7 +581,8 @@ int DosFindFirst(std::string_view dos_pattern, uint8_t mask, DosSearch& search) 
   if (!entries) return kDosPathNotFound;
   // A save killed before its rename left its temporary here: gone before the user sees it.
   const auto is_temporary = [](const DosDirEntry& e) { return IsSaveTemporaryName(e.host_name); };
-  if (host_files == &posix_files && std::any_of(entries->begin(), entries->end(), is_temporary)) {
+  if (&HostFiles() == &PosixHostFiles() &&
+      std::any_of(entries->begin(), entries->end(), is_temporary)) {
     RemoveStaleTemporaries(search.host_dir);
     entries = DosListHostDir(search.host_dir);
     if (!entries) return kDosPathNotFound;
@@ -738,16 +643,16 @@ std::string DosNameInHostDir(const std::string& host_dir, const std::string& hos
 std::string DosGetEnv(std::string_view name) {
   if (!HostAttached()) return {};
   // The host's environment is case-sensitive; DOS kept names upper case.
-  std::optional<std::string> value = Host().GetEnv(name);
-  if (!value) value = Host().GetEnv(AsciiUpper(name));
+  std::optional<std::string> value = ServicesHost().GetEnv(name);
+  if (!value) value = ServicesHost().GetEnv(AsciiUpper(name));
   if (!value) {
     std::string lower(name);
     for (char& c : lower)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    value = Host().GetEnv(lower);
+    value = ServicesHost().GetEnv(lower);
   }
   if ((!value || value->empty()) && AsciiUpper(name) == "COMSPEC") {
-    value = Host().GetEnv("SHELL");
+    value = ServicesHost().GetEnv("SHELL");
     if (!value || value->empty()) value = "/bin/sh";
   }
   return value.value_or(std::string());
@@ -755,7 +660,7 @@ std::string DosGetEnv(std::string_view name) {
 
 bool DosExec(std::string_view program, std::string_view command_line) {
   if (!HostAttached()) return true;
-  if (!Host().HasTerminal()) return false;
+  if (!ServicesHost().HasTerminal()) return false;
   std::string_view target = program;
   if (command_line.size() >= 2 && command_line[0] == '/' &&
       (command_line[1] == 'C' || command_line[1] == 'c')) {
@@ -766,12 +671,12 @@ bool DosExec(std::string_view program, std::string_view command_line) {
     return true; // no other command line has a meaning here
   }
   // An empty name still goes to the host, which says that there is no program to run.
-  Host().RunProgram(std::string(target));
+  ServicesHost().RunProgram(std::string(target));
   return true;
 }
 
 void DosWriteLine(std::string_view text) {
-  if (HostAttached()) Host().WriteText(text);
+  if (HostAttached()) ServicesHost().WriteText(text);
 }
 
 uint8_t* DosGetMem(uint32_t size) {
@@ -792,32 +697,32 @@ void ResetDos() {
 }
 
 DosHostFiles& CurrentDosHostFiles() {
-  return *host_files;
+  return HostFiles();
 }
 
 bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector<uint8_t>& bytes,
                      std::string& error) {
   bytes.clear();
   int dos_error = 0;
-  const int handle = host_files->OpenForReading(host_path, dos_error);
+  const int handle = HostFiles().OpenForReading(host_path, dos_error);
   if (handle < 0) {
     error = dos_error == kDosFileNotFound ? "No such file or directory" : "Permission denied";
     return false;
   }
-  const std::optional<uint64_t> size = host_files->SizeOf(handle);
+  const std::optional<uint64_t> size = HostFiles().SizeOf(handle);
   if (!size || *size > max_bytes) {
-    host_files->Close(handle);
+    HostFiles().Close(handle);
     error = size ? "too large" : "cannot be read";
     return false;
   }
   bytes.resize(*size);
   uint64_t got = 0;
   while (got < *size) {
-    const int64_t n = host_files->ReadAt(handle, bytes.data() + got, *size - got, got);
+    const int64_t n = HostFiles().ReadAt(handle, bytes.data() + got, *size - got, got);
     if (n <= 0) break;
     got += static_cast<uint64_t>(n);
   }
-  host_files->Close(handle);
+  HostFiles().Close(handle);
   if (got < *size) {
     error = "cannot be read";
     return false;
@@ -827,7 +732,7 @@ bool DosReadHostFile(const std::string& host_path, size_t max_bytes, std::vector
 
 void UseDosHostFiles(DosHostFiles* files) {
   dos.reset(); // handles belong to the files they came from
-  host_files = files != nullptr ? files : &posix_files;
+  files_stand_in = files;
 }
 
 } // namespace kelta

@@ -9,10 +9,9 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <sys/stat.h>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "platform/backend.h"
 
 namespace kelta {
 
@@ -126,47 +125,10 @@ void DosFreeMem(uint8_t*& block, uint32_t size);
 // no place (a missing directory, a bad name); a last component that matches nothing is
 // given as DOS stores it, each field cut to 8 and 3 (as typed when it is no longer).
 std::string DosToHostPath(std::string_view dos_path);
-
-// ---- 8.3 names (platform internal, open to tests) ----
 // "." and ".." as whole components mean what DOS means (never above C:); any other name
 // made only of dots, or holding a control character or one of / \ : " < > | (or * ? outside
 // a pattern), is refused, so no name reaches outside the path it names.
 bool IsSafeDosComponent(std::string_view component, bool pattern);
-// A name DOS would create a file under: a base before any dot, and none of the characters
-// DOS forbids in names (control characters, space, " * + , / : ; < = > ? [ \ ] |). Longer
-// fields than 8 + 3 are allowed, as DOS cut them short rather than refusing them.
-bool IsValidDosName(std::string_view name);
-bool IsDos83Name(std::string_view name); // upper case, base 1-8, extension 0-3
-// DOS wildcard matching on the 8 + 3 fields: "*" fills the rest of its field with "?", "?"
-// matches any character or none; "*" alone finds names without an extension.
-bool DosMatchPattern(std::string_view pattern, std::string_view name);
-// The 8.3 names given in one host directory during the run. A name once given keeps meaning
-// that host entry for the rest of the run, as a FAT disk keeps its short names: an entry that
-// appears later gets a name of its own and never one already given, even to an entry since
-// gone. The table only grows.
-struct DosNameTable {
-  std::unordered_map<std::string, std::string> by_host; // host name -> 8.3 name
-  std::unordered_map<std::string, std::string> owner;   // 8.3 name -> the host name given it
-  // Per alias stem (the characters kept before "~N", the width of N, the extension): the
-  // first N not yet tried, so that many names alike cost one try each.
-  std::unordered_map<std::string, unsigned> next_tail;
-};
-// Gives each entry (sorted by host name) its 8.3 name: the one the table holds for it, else a
-// host name that is a valid 8.3 name once upper-cased is shown so, the first in sorted order
-// winning a clash; every other one gets a VFAT-style alias (LONGNA~1.ICO), unique within the
-// directory. The names given are added to the table. A valid 8.3 host name whose name was
-// given to an entry no longer there takes it over: a file saved under a vanished file's
-// alias is what that name now means.
-void AssignDosNames(std::vector<DosDirEntry>& entries, DosNameTable& table);
-void AssignDosNames(std::vector<DosDirEntry>& entries); // as if the directory were new
-// The entry a typed component names: its 8.3 name, else its exact host name, else either
-// without regard to case; -1 when none.
-int FindDosEntry(const std::vector<DosDirEntry>& entries, std::string_view component);
-// The directories and ordinary files of a host directory (symbolic links count as what they
-// point to; broken ones and special files are left out), sorted by host name, with 8.3 names
-// and attributes, named by the run's table for that directory. Empty when the directory
-// cannot be read.
-std::optional<std::vector<DosDirEntry>> DosListHostDir(const std::string& host_dir);
 
 // An 8.3 name given in an earlier run, for a host that keeps them from one run to the next
 // (a browser's drive, whose listings would otherwise hand out aliases afresh on each start).
@@ -180,46 +142,10 @@ struct DosKeptName {
 // name of its directory holds already, is left out.
 void DosKeepNames(std::vector<DosKeptName> names);
 
-void ResetDos();
-
-// ---- The host's files as the DOS services read them (platform internal, open to tests) ----
-// The real file system unless a fuzz target or test puts a stand-in in its place (creating
-// files always goes to the real one).
-struct HostDirItem {
-  std::string name;
-  uint8_t attr = 0; // kAttrDirectory, or kAttrArchive with kAttrReadOnly when not writable
-};
-struct HostWriteTarget {
-  std::string path;
-  bool existed = false;
-  struct stat old_stat = {}; // of the replaced file: owner and mode are kept
-};
-enum class HostPathKind : uint8_t { Missing, Directory, File, Other };
-class DosHostFiles {
- public:
-  virtual ~DosHostFiles() = default;
-  // The directories and regular files of a directory, symbolic links taken as what they
-  // name (broken ones and special files left out), in any order; nullopt when unreadable.
-  virtual std::optional<std::vector<HostDirItem>> List(const std::string& dir) = 0;
-  // The path with links, "." and ".." resolved; nullopt when it names nothing.
-  virtual std::optional<std::string> Canonical(const std::string& path) = 0;
-  // A regular file opened for reading: a handle, or -1 with the DOS error code set.
-  virtual int OpenForReading(const std::string& path, int& dos_error) = 0;
-  virtual std::optional<uint64_t> SizeOf(int handle) = 0;
-  // Bytes read at offset (fewer at the end), or -1.
-  virtual int64_t ReadAt(int handle, uint8_t* buffer, uint64_t count, uint64_t offset) = 0;
-  virtual void Close(int handle) = 0;
-
-  // Writing. Where a file created at host_path goes (a link written through to the file it
-  // names) and whether one is replaced; answers 0 or the DOS error that refuses it
-  // (something DOS does not show in the way, a directory that cannot be written).
-  virtual int PrepareCreate(const std::string& host_path, bool exists, HostWriteTarget& out) = 0;
-  // Writes the whole file; answers 0 or the errno of the step that failed.
-  virtual int Commit(const HostWriteTarget& target, std::span<const uint8_t> data) = 0;
-  // What is at a path, following a last link or not.
-  virtual HostPathKind KindOf(const std::string& path, bool follow_link) = 0;
-};
-void UseDosHostFiles(DosHostFiles* files); // nullptr: the real file system
+// ---- The host's files as the DOS services read them ----
+// The attached host's (HostServices::Files) unless a fuzz target or test puts a stand-in in
+// its place; with no host attached, the real file system.
+void UseDosHostFiles(DosHostFiles* files); // nullptr: the host's own
 DosHostFiles& CurrentDosHostFiles();
 // A whole ordinary file of at most max_bytes, read through the files above; false with a
 // short reason in error.

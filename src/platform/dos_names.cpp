@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "platform/dos.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 

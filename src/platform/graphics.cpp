@@ -6,6 +6,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 
@@ -147,7 +148,7 @@ int RegisterBGIfont(int font) {
 }
 
 void DetectGraph(int& driver, int& mode) {
-  if (HostAttached() && Host().OpenDisplay()) {
+  if (HostAttached() && DisplayHost().OpenDisplay()) {
     driver = VGA;
     mode = VGAHi;
   } else {
@@ -157,7 +158,7 @@ void DetectGraph(int& driver, int& mode) {
 }
 
 std::string NoDisplayReason() {
-  return HostAttached() ? Host().NoDisplayReason() : std::string();
+  return HostAttached() ? DisplayHost().NoDisplayReason() : std::string();
 }
 
 void InitGraph(int& driver, int& mode, std::string_view /*path*/) {
@@ -174,7 +175,7 @@ void InitGraph(int& driver, int& mode, std::string_view /*path*/) {
     graphics.result = -10; // invalid mode
     return;
   }
-  if (HostAttached() && !Host().OpenDisplay()) {
+  if (HostAttached() && !DisplayHost().OpenDisplay()) {
     graphics.result = driver = grNotDetected;
     return;
   }
@@ -194,12 +195,12 @@ int GraphResult() {
 
 void CloseGraph() {
   graphics.active = false;
-  if (HostAttached()) Host().CloseDisplay();
+  if (HostAttached()) DisplayHost().CloseDisplay();
 }
 
 void RestoreCrtMode() {
   graphics.active = false;
-  if (HostAttached()) Host().CloseDisplay();
+  if (HostAttached()) DisplayHost().CloseDisplay();
 }
 
 void SetGraphMode(int mode) {
@@ -207,7 +208,7 @@ void SetGraphMode(int mode) {
     graphics.result = -10;
     return;
   }
-  if (HostAttached() && !Host().OpenDisplay()) {
+  if (HostAttached() && !DisplayHost().OpenDisplay()) {
     graphics.result = grNotDetected;
     return;
   }

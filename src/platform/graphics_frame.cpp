@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 

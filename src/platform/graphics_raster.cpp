@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 

@@ -8,6 +8,7 @@
 
 #include "platform/fonts.h"
 #include "platform/graphics.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 

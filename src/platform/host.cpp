@@ -11,6 +11,9 @@
 #include "platform/dos.h"
 #include "platform/graphics.h"
 #include "platform/host_queue.h"
+#include "platform/private/devices.h"
+#include "platform/private/dos.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 
@@ -122,6 +125,15 @@ Backend& Host() {
 }
 bool HostAttached() {
   return link.backend != nullptr;
+}
+HostDisplay& DisplayHost() {
+  return *link.backend;
+}
+HostInput& InputHost() {
+  return *link.backend;
+}
+HostServices& ServicesHost() {
+  return *link.backend;
 }
 
 void ResetMachine() {

@@ -17,6 +17,11 @@ struct ProgramExit {
 void AttachBackend(Backend* backend); // nullptr detaches
 Backend& Host();
 bool HostAttached();
+// The attached backend by job: what the graphics show, what the devices read, what the DOS
+// services ask.
+HostDisplay& DisplayHost();
+HostInput& InputHost();
+HostServices& ServicesHost();
 
 // Power-on state of every device: pages, palette, mouse driver, keyboard, clock pacing.
 void ResetMachine();

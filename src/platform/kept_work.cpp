@@ -1,94 +1,26 @@
-// Unsaved work written out when the host goes away. The file is written under a temporary
-// name, flushed to the disk and then given its name with link(), which never replaces a
-// file: a second loss in the same second, or a file the user made, is never overwritten.
+// Unsaved work written out when the host goes away: which directories are tried, in what
+// order, and what is said about it; the files themselves are the host's to write.
 #include "platform/kept_work.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "platform/host.h"
 #include "platform/host_values.h"
+#include "platform/posix/posix_files.h"
 
 namespace kelta {
 
 namespace {
-
-constexpr const char* kNotesName = "recovered.list"; // kept files no start has reported
 
 static struct KeptWork {
   UnsavedWorkSource source = nullptr;
   bool kept = false; // this run's work is already on the disk
 } kept_work = {};
 
-std::string ErrnoText(int error) {
-  return std::strerror(error);
-}
-
-// Every directory of the path, made where missing, private to the user.
-bool MakeDirectories(const std::string& dir, std::string& error) {
-  for (size_t at = 1; at <= dir.size(); ++at) {
-    if (at != dir.size() && dir[at] != '/') continue;
-    const std::string prefix = dir.substr(0, at);
-    if (mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = prefix + ": " + ErrnoText(errno);
-      return false;
-    }
-  }
-  return true;
-}
-
-bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-std::string StampOf(std::time_t now) {
-  tm local = {};
-  localtime_r(&now, &local);
-  char stamp[32];
-  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-  return stamp;
-}
-
-// Gives the written temporary file its final name; answers it, empty on failure.
-std::string LinkUnderFreeName(const std::string& dir, const std::string& temp,
-                              const std::string& stamp, std::string& error) {
-  for (int n = 1; n < 1000; ++n) {
-    std::string name = dir + "/recovered-";
-    name.append(stamp).append(n == 1 ? "" : "-" + std::to_string(n)).append(".ICO");
-    if (link(temp.c_str(), name.c_str()) == 0) return name;
-    if (errno != EEXIST) {
-      error = name + ": " + ErrnoText(errno);
-      return {};
-    }
-  }
-  error = dir + ": no free name";
-  return {};
-}
-
-void SyncDirectory(const std::string& dir) {
-  const int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-
 std::optional<std::string> HostVariable(const char* name) {
   if (!HostAttached()) return std::nullopt;
-  return Host().GetEnv(name);
+  return ServicesHost().GetEnv(name);
 }
 
 const char* OrNull(const std::optional<std::string>& value) {
@@ -98,21 +30,6 @@ const char* OrNull(const std::optional<std::string>& value) {
 std::vector<std::string> HostKeptWorkDirs() {
   return KeptWorkDirs(OrNull(HostVariable("XDG_STATE_HOME")), OrNull(HostVariable("HOME")),
                       OrNull(HostVariable("TMPDIR")));
-}
-
-// The last resort lies in a directory every user may write: it must be a real directory of
-// ours that no one else can enter, or someone could read the icon or put a link in its place.
-bool CheckPrivate(const std::string& dir, std::string& error) {
-  struct stat st = {};
-  if (lstat(dir.c_str(), &st) != 0) {
-    error = dir + ": " + ErrnoText(errno);
-    return false;
-  }
-  if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-    error = dir + ": not a private directory of this user";
-    return false;
-  }
-  return true;
 }
 
 } // namespace
@@ -130,7 +47,7 @@ std::vector<std::string> KeptWorkDirs(const char* xdg_state_home, const char* ho
   }
   if (home != nullptr && home[0] == '/') dirs.push_back(std::string(home) + "/.local/state/kelta");
   const std::string base = tmpdir != nullptr && tmpdir[0] == '/' ? tmpdir : "/tmp";
-  dirs.push_back(base + "/kelta-" + std::to_string(geteuid()));
+  dirs.push_back(base + "/kelta-" + std::to_string(KeptWorkUserId()));
   return dirs;
 }
 
@@ -145,35 +62,9 @@ std::string KeepIn(const std::string& dir, std::time_t now, bool must_be_private
     error = "neither XDG_STATE_HOME nor HOME names a directory";
     return {};
   }
-  if (!MakeDirectories(dir, error)) return {};
-  if (must_be_private && !CheckPrivate(dir, error)) return {};
-  const std::string temp = dir + "/.recovered-" + std::to_string(getpid()) + ".tmp";
-  unlink(temp.c_str()); // a leftover of an earlier run with this process number
-  const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    error = temp + ": " + ErrnoText(errno);
-    return {};
-  }
-  const bool written = WriteAll(fd, bytes) && fsync(fd) == 0;
-  const int write_error = errno;
-  close(fd);
-  std::string path;
-  if (written) {
-    path = LinkUnderFreeName(dir, temp, StampOf(now), error);
-  } else {
-    error = temp + ": " + ErrnoText(write_error);
-  }
-  unlink(temp.c_str());
+  std::string path = WriteKeptFile(dir, bytes, now, must_be_private, error);
   if (path.empty()) return {};
-  SyncDirectory(dir);
   kept_work.kept = true;
-  // Through stdio rather than a stream: the browser build would carry all of the streams'
-  // locale machinery for these two lines.
-  const std::string notes_path = dir + "/" + kNotesName;
-  if (FILE* notes = std::fopen(notes_path.c_str(), "a")) {
-    std::fprintf(notes, "%s\n", path.c_str());
-    std::fclose(notes);
-  }
   return path;
 }
 
@@ -209,24 +100,8 @@ namespace {
 std::vector<std::string> TakeNotesFromHost() {
   std::vector<std::string> paths;
   for (const std::string& dir : HostKeptWorkDirs()) {
-    // Taken by renaming first, so that two starts at once do not both report the same file.
-    const std::string notes = dir + "/" + kNotesName;
-    const std::string taken = notes + "." + std::to_string(getpid());
-    if (rename(notes.c_str(), taken.c_str()) != 0) continue;
-    if (FILE* in = std::fopen(taken.c_str(), "r")) {
-      std::string line;
-      for (int c = std::fgetc(in); c != EOF; c = std::fgetc(in)) {
-        if (c != '\n') {
-          line += static_cast<char>(c);
-          continue;
-        }
-        if (!line.empty()) paths.push_back(line);
-        line.clear();
-      }
-      if (!line.empty()) paths.push_back(line);
-      std::fclose(in);
-    }
-    unlink(taken.c_str());
+    for (std::string& path : TakeKeptFileNotes(dir))
+      paths.push_back(std::move(path));
   }
   return paths;
 }

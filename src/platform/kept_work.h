@@ -36,7 +36,7 @@ void KeepUnsavedWorkOnHostLoss();
 
 // The files kept by earlier runs that no start has reported yet, from every place kept work
 // may go, oldest first in each; each is reported once. The directory comes from the host's
-// environment (Host().GetEnv).
+// environment (ServicesHost().GetEnv).
 std::vector<std::string> TakeKeptWorkNotes();
 
 } // namespace kelta

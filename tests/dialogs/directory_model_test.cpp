@@ -16,6 +16,7 @@
 #include "dialogs/directory_model.h"
 #include "icon/icon_file.h"
 #include "platform/dos.h"
+#include "platform/private/dos.h"
 #include "platform/script/script_backend.h"
 
 namespace kelta {

@@ -12,6 +12,7 @@
 #include "fuzz/fuzz_support.h"
 #include "fuzz/memory_files.h"
 #include "platform/dos.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 namespace {

@@ -17,6 +17,7 @@
 #include "dialogs/directory_model.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/dos.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 namespace {

@@ -20,7 +20,7 @@
 #include <string>
 
 #include "icon/icon_grid.h"
-#include "platform/dos_shell.h"
+#include "platform/posix/dos_shell.h"
 #include "platform/scancodes.h"
 #include "support/kelta_run.h"
 

@@ -16,7 +16,8 @@
 
 #include "platform/dos.h"
 #include "platform/host.h"
-#include "platform/host_files.h"
+#include "platform/posix/posix_files.h"
+#include "platform/private/dos.h"
 
 namespace kelta {
 namespace {
@@ -40,6 +41,9 @@ class FakeHost : public Backend {
   uint64_t MonotonicMicros() override { return 0; }
   uint64_t TimeOfDayMicros() override { return 0; }
   void WarpPointer(int, int) override {}
+  bool PointerPresent() override { return true; }
+  std::string NoDisplayReason() override { return {}; }
+  DosHostFiles& Files() override { return PosixHostFiles(); }
   std::string HostRoot() override { return root; }
   std::string HostCurrentDir() override { return cwd; }
   std::string OwnExecutable() override { return exe; }
@@ -50,6 +54,14 @@ class FakeHost : public Backend {
   }
   void WriteText(std::string_view line) override { lines.emplace_back(line); }
   void RunProgram(const std::string& host_path) override { runs.push_back(host_path); }
+  bool HasTerminal() override { return true; }
+  ClipboardData ReadClipboard() override {
+    return {ClipboardKind::Unavailable, {}, std::string(kNoClipboardHere)};
+  }
+  std::string WriteClipboardPicture(std::span<const uint8_t>, std::span<const uint8_t>) override {
+    return std::string(kNoClipboardHere);
+  }
+  std::vector<std::string> TakeDroppedFiles() override { return {}; }
 };
 
 struct Found {

@@ -11,6 +11,7 @@
 
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/private/graphics.h"
 
 namespace kelta {
 namespace {

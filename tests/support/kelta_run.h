@@ -66,6 +66,7 @@ class KeltaHost final : public Backend {
   }
   void WarpPointer(int x, int y) override { script_.WarpPointer(x, y); }
   bool PointerPresent() override { return script_.PointerPresent(); }
+  DosHostFiles& Files() override { return script_.Files(); }
   std::string HostRoot() override { return script_.HostRoot(); }
   std::string HostCurrentDir() override { return script_.HostCurrentDir(); }
   std::string OwnExecutable() override {

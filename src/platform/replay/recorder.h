@@ -60,6 +60,7 @@ class RecordingHost final : public Backend, public DosHostFiles, public HostValu
   uint64_t TimeOfDayMicros() override;
   void WarpPointer(int x, int y) override;
   bool PointerPresent() override;
+  DosHostFiles& Files() override { return *this; }
   std::string HostRoot() override;
   std::string HostCurrentDir() override;
   std::string OwnExecutable() override;

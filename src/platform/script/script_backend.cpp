@@ -11,6 +11,8 @@
 #include "platform/devices.h"
 #include "platform/graphics.h"
 #include "platform/host.h"
+#include "platform/posix/posix_files.h"
+#include "platform/private/graphics.h"
 #include "platform/scancodes.h"
 
 namespace kelta {
@@ -305,6 +307,10 @@ std::vector<uint32_t> CaptureScreen(bool with_pointer) {
   ComposeFrame(frame.data(), with_pointer && MousePointerVisible(), MousePointerX(),
                MousePointerY());
   return frame;
+}
+
+DosHostFiles& ScriptBackend::Files() {
+  return PosixHostFiles();
 }
 
 } // namespace kelta

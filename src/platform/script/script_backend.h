@@ -96,6 +96,8 @@ class ScriptBackend : public Backend {
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
+  bool HasTerminal() override { return true; }
+  DosHostFiles& Files() override;
   ClipboardData ReadClipboard() override { return clipboard; }
   std::string WriteClipboardPicture(std::span<const uint8_t> png,
                                     std::span<const uint8_t> rgba) override;

@@ -23,9 +23,10 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/dos_shell.h"
 #include "platform/kept_work.h"
 #include "platform/local_time.h"
+#include "platform/posix/dos_shell.h"
+#include "platform/posix/posix_files.h"
 #include "platform/sdl/window_icon.h"
 
 namespace kelta {
@@ -582,6 +583,10 @@ std::string SdlBackend::WriteClipboardPicture(std::span<const uint8_t> png,
 
 std::vector<std::string> SdlBackend::TakeDroppedFiles() {
   return desktop_.TakeDroppedFiles();
+}
+
+DosHostFiles& SdlBackend::Files() {
+  return PosixHostFiles();
 }
 
 } // namespace kelta

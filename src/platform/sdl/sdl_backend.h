@@ -41,7 +41,9 @@ class SdlBackend : public Backend {
   uint64_t MonotonicMicros() override;
   uint64_t TimeOfDayMicros() override;
   void WarpPointer(int x, int y) override;
+  bool PointerPresent() override { return true; }
 
+  DosHostFiles& Files() override;
   std::string HostRoot() override;
   std::string HostCurrentDir() override;
   std::string OwnExecutable() override;

@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/local_time.h"
+#include "platform/posix/posix_files.h"
 
 namespace kelta {
 
@@ -296,6 +297,10 @@ void WebBackend::WaitForRestart(int exit_code) {
   held_back_.clear(); // the page dropped its queue for the new start too
   buttons_ = 0;
   stroke_moved_ = false;
+}
+
+DosHostFiles& WebBackend::Files() {
+  return PosixHostFiles();
 }
 
 } // namespace kelta

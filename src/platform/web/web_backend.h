@@ -26,6 +26,7 @@ class WebBackend : public Backend {
   WebBackend();
 
   bool OpenDisplay() override;
+  std::string NoDisplayReason() override { return {}; }
   void CloseDisplay() override;
   void Present(const Frame& frame, std::span<const ScreenRect> changed) override;
 
@@ -34,13 +35,16 @@ class WebBackend : public Backend {
   uint64_t MonotonicMicros() override;
   uint64_t TimeOfDayMicros() override;
   void WarpPointer(int x, int y) override;
+  bool PointerPresent() override { return true; }
 
+  DosHostFiles& Files() override;
   std::string HostRoot() override;
   std::string HostCurrentDir() override;
   std::string OwnExecutable() override;
   std::optional<std::string> GetEnv(std::string_view name) override;
   void WriteText(std::string_view line) override;
   void RunProgram(const std::string& host_path) override;
+  bool HasTerminal() override { return true; }
   ClipboardData ReadClipboard() override;
   std::string WriteClipboardPicture(std::span<const uint8_t> png,
                                     std::span<const uint8_t> rgba) override;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/dos.h"
+#include "platform/private/dos.h"
 #include "platform/replay/recorder.h"
 
 extern "C" {

@@ -1,6 +1,7 @@
 // Whole host files: reading with a size limit, and replacing through a new file beside the
 // target that is renamed over it once it is complete on disk.
 #include "platform/host_files.h"
+#include "platform/posix/posix_files.h"
 
 #include <atomic>
 #include <cerrno>

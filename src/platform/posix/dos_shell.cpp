@@ -1,6 +1,6 @@
 // Quick DOS's interpreter on a POSIX host: the PATH lookup, the terminal or terminal window it
 // runs on, and the explanation when it cannot start.
-#include "platform/dos_shell.h"
+#include "platform/posix/dos_shell.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
