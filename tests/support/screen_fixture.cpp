@@ -144,34 +144,6 @@ std::vector<uint32_t> DiffImage(const Picture& expected, const Picture& actual) 
   return diff;
 }
 
-bool WriteRgb(const fs::path& path, int width, int height, const std::vector<uint32_t>& pixels) {
-  FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, out);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(width) * 3);
-    for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) {
-        const uint32_t rgb = pixels[size_t(y) * size_t(width) + size_t(x)];
-        row[size_t(x) * 3] = static_cast<png_byte>(rgb >> 16);
-        row[size_t(x) * 3 + 1] = static_cast<png_byte>(rgb >> 8);
-        row[size_t(x) * 3 + 2] = static_cast<png_byte>(rgb);
-      }
-      png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info != nullptr ? &info : nullptr);
-  return std::fclose(out) == 0 && ok;
-}
-
 } // namespace
 
 bool ExpectPageMatchesFixture(const std::string& name, int page, FixturePalette palette) {
@@ -215,7 +187,7 @@ bool ExpectRegionMatchesFixture(const std::string& name, const FixtureRegion& re
   const fs::path actual_path = DiffDir() / (name + ".actual.png");
   const fs::path diff_path = DiffDir() / (name + ".diff.png");
   WriteIndexed(actual_path, actual);
-  WriteRgb(diff_path, actual.width, actual.height, DiffImage(*expected, actual));
+  WritePng(diff_path.string(), actual.width, actual.height, DiffImage(*expected, actual));
   std::string report = name + ": ";
   if (differing > 0) {
     const size_t at = size_t(first_y) * size_t(actual.width) + size_t(first_x);

@@ -139,5 +139,7 @@ int RunScripted(Backend& backend, const std::function<void()>& program);
 // The shown picture now (palette applied), with or without the mouse pointer.
 std::vector<uint32_t> CaptureScreen(bool with_pointer = false);
 bool WritePng(const std::string& path, const std::vector<uint32_t>& frame);
+// Any size of RGB picture, 0x00RRGGBB row by row.
+bool WritePng(const std::string& path, int width, int height, const std::vector<uint32_t>& pixels);
 
 } // namespace kelta
