@@ -29,6 +29,7 @@ test_packages=(
 )
 web_packages=(
   emscripten # the compiler of the browser build (it brings node, which make serve runs)
+  node-acorn # tools/web-bundle.js reads the page's modules with acorn and acorn-globals
 )
 deb_packages=(
   # dpkg-buildpackage, and the checks of the package's files: the manual page from its scdoc

@@ -20,13 +20,7 @@ namespace {
 
 // The page's event records: kind, scan, extended, repeat, ch, buttons, x, y.
 constexpr int kEventFields = 8;
-static_assert(static_cast<int>(HostEventKind::KeyDown) == 0 &&
-                  static_cast<int>(HostEventKind::KeyUp) == 1 &&
-                  static_cast<int>(HostEventKind::TypedChar) == 2 &&
-                  static_cast<int>(HostEventKind::MouseMove) == 3 &&
-                  static_cast<int>(HostEventKind::MouseButtons) == 4 &&
-                  static_cast<int>(HostEventKind::Close) == 6,
-              "page.js numbers the event kinds the same way");
+// The kind is a HostEventKind by number (a test holds the page's table to the enum).
 
 constexpr double kRefreshMs = 1000.0 / 60.0;
 constexpr uint32_t kQuietWaits = 8; // about 30 ms of short waits before they stretch

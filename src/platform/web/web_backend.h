@@ -1,5 +1,5 @@
 // The browser backend: Kelta's PC shown on a <canvas> in a web page. The page's script
-// (page.js) turns DOM events into host events and queues them; this side takes them out one
+// (page/*.js) turns DOM events into host events and queues them; this side takes them out one
 // at a time, shows finished frames on the canvas and sleeps by yielding to the browser, which
 // is the only time new events can arrive. Drive C: is an in-page file system kept in the
 // browser's storage.
