@@ -565,7 +565,7 @@ Bytes UnfinishedPng(uint32_t side) {
     png_write_row(png, row.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  out.resize(out.size() - 12); // the IEND chunk
+  out.erase(out.end() - 12, out.end()); // the IEND chunk
   return out;
 }
 
