@@ -64,6 +64,18 @@ std::string RunCapture(const std::string& command, int& status) {
   return out;
 }
 
+// The PNGs icotool -x extracts from ico into a fresh folder out; none when it fails.
+std::vector<fs::path> IcotoolExtract(const fs::path& ico, const fs::path& out) {
+  fs::create_directory(out);
+  int status = 0;
+  RunCapture(std::string(kIcotool) + " -x -o " + Quoted(out) + " " + Quoted(ico) + " 2>&1", status);
+  std::vector<fs::path> pngs;
+  if (status != 0) return pngs;
+  for (const auto& entry : fs::directory_iterator(out))
+    pngs.push_back(entry.path());
+  return pngs;
+}
+
 // Row-major RGB of the picture, top row first; empty when the PNG cannot be read.
 std::vector<Rgb> ReadPng(const fs::path& path, int& width, int& height) {
   png_image image = {};
@@ -111,16 +123,8 @@ TEST(IconFileReaders, DecodeAKeltaFileToTheSameColours) {
 
   if (have_icotool) {
     SCOPED_TRACE("icotool");
-    const fs::path out = fs::path(script.Root()) / "icotool-out";
-    fs::create_directory(out);
-    int status = 0;
-    RunCapture(std::string(kIcotool) + " -x -o " + Quoted(out) + " " + Quoted(ico) + " 2>&1",
-               status);
-    ASSERT_EQ(status, 0);
-    std::vector<fs::path> pngs;
-    for (const auto& entry : fs::directory_iterator(out))
-      pngs.push_back(entry.path());
-    ASSERT_EQ(pngs.size(), 1u);
+    const std::vector<fs::path> pngs = IcotoolExtract(ico, fs::path(script.Root()) / "icotool-out");
+    ASSERT_EQ(pngs.size(), 1u) << "icotool -x gave no single PNG";
     int width = 0, height = 0;
     const std::vector<Rgb> pixels = ReadPng(pngs[0], width, height);
     EXPECT_EQ(width, 32);
@@ -226,16 +230,8 @@ TEST(IconFileReaders, SeeTheInksTransparentAndNothingElse) {
   }
   if (have_icotool) {
     SCOPED_TRACE("icotool");
-    const fs::path out = fs::path(script.Root()) / "icotool-out";
-    fs::create_directory(out);
-    int status = 0;
-    RunCapture(std::string(kIcotool) + " -x -o " + Quoted(out) + " " + Quoted(ico) + " 2>&1",
-               status);
-    ASSERT_EQ(status, 0);
-    std::vector<fs::path> pngs;
-    for (const auto& entry : fs::directory_iterator(out))
-      pngs.push_back(entry.path());
-    ASSERT_EQ(pngs.size(), 1u);
+    const std::vector<fs::path> pngs = IcotoolExtract(ico, fs::path(script.Root()) / "icotool-out");
+    ASSERT_EQ(pngs.size(), 1u) << "icotool -x gave no single PNG";
     EXPECT_EQ(PngAlpha(pngs[0]), want_alpha);
   }
   if (access("/usr/bin/convert", X_OK) == 0) {

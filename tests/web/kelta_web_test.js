@@ -13,7 +13,7 @@ const os = require('os');
 const zlib = require('zlib');
 const { execFileSync } = require('child_process');
 const { findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel, swatchPoint, same,
-        startEditor, selectorOpen, waitForSelector, storedPaths, crc32 } =
+        startEditor, selectorOpen, waitForSelector, storedPaths, pngOf, runSteps } =
   require('./lib');
 
 const WHITE = [255, 255, 255];
@@ -533,29 +533,14 @@ step('the Download list names files both ways, stays in the window, and deletes 
 // A PNG of 8 bits a channel: RGBA, pixel(x, y) giving [r, g, b, a]; or with a palette of
 // [r, g, b] colours, pixel(x, y) giving an index.
 function encodePng(width, height, pixel, palette = null) {
-  const chunk = (type, data) => {
-    const head = Buffer.alloc(8);
-    head.writeUInt32BE(data.length, 0);
-    head.write(type, 4, 'latin1');
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
-    return Buffer.concat([head, data, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, palette ? 3 : 6, 0, 0, 0], 8); // 8 bits, no interlace
   const bytes = palette ? 1 : 4;
-  const raw = Buffer.alloc(height * (1 + width * bytes));
+  const raw = Buffer.alloc(height * (1 + width * bytes)); // filter 0 on every row
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
       raw.set(palette ? [pixel(x, y)] : pixel(x, y), y * (1 + width * bytes) + 1 + x * bytes);
     }
   }
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-                        chunk('IHDR', header),
-                        ...(palette ? [chunk('PLTE', Buffer.from(palette.flat()))] : []),
-                        chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+  return pngOf(width, height, 8, palette ? 3 : 6, raw, palette ? [['PLTE', palette.flat()]] : []);
 }
 
 // An icon file of one image: a PNG, or a 32 x 32 bitmap of 32 bits (alpha) with its mask.
@@ -999,19 +984,7 @@ async function main() {
     page.on('console', (message) => textLines.push(message.text()));
     screen = new Screen(page);
     await page.goto(server.url);
-    for (const { name, run } of steps) {
-      try {
-        await run();
-        passed += 1;
-        console.log(`ok - ${name}`);
-      } catch (err) {
-        failed += 1;
-        console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
-        await page.screenshot({ path: failureShot }).catch(() => {});
-        console.log(`  screenshot: ${failureShot}`);
-        break; // later steps build on this one
-      }
-    }
+    ({ passed, failed } = await runSteps(page, steps, failureShot));
     if (errors.length) {
       failed += 1;
       console.log(`not ok - errors on the page:\n  ${errors.join('\n  ')}`);

@@ -382,6 +382,28 @@ function iconOfImages(images) {
   return Buffer.concat([head, ...images]);
 }
 
+// Runs a test's steps in order, each printed as "ok - NAME" or "not ok - NAME"; the first
+// failure takes a screenshot and ends the run, since later steps build on earlier ones.
+async function runSteps(page, steps, failureShot) {
+  let passed = 0;
+  let failed = 0;
+  for (const { name, run } of steps) {
+    try {
+      await run();
+      passed += 1;
+      console.log(`ok - ${name}`);
+    } catch (err) {
+      failed += 1;
+      console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
+      await page.screenshot({ path: failureShot }).catch(() => {});
+      console.log(`  screenshot: ${failureShot}`);
+      break;
+    }
+  }
+  return { passed, failed };
+}
+
 module.exports = { REPO, findChromium, serve, rawStatus, launch, decodePng, Screen, cellPoint, realPixel,
                    swatchPoint, same, WHITE, startEditor, selectorOpen, waitForSelector, chooseByName,
-                   cellIs, expectCell, storedPaths, storeFiles, uploadFile, crc32, pngOf, iconOfImages };
+                   cellIs, expectCell, storedPaths, storeFiles, uploadFile, crc32, pngOf, iconOfImages,
+                   runSteps };

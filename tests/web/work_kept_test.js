@@ -12,7 +12,7 @@ const os = require('os');
 const path = require('path');
 const { REPO, findChromium, serve, launch, Screen, cellPoint, swatchPoint, same, WHITE, startEditor,
         chooseByName, selectorOpen, expectCell, storedPaths, storeFiles, uploadFile, pngOf,
-        iconOfImages } =
+        iconOfImages, runSteps } =
   require('./lib');
 
 const steps = [];
@@ -377,19 +377,8 @@ async function main() {
     await page.goto(server.url);
     // KELTA_WEB_ONLY=pattern runs the first step and those whose names match.
     const only = process.env.KELTA_WEB_ONLY ? new RegExp(process.env.KELTA_WEB_ONLY) : null;
-    for (const { name, run } of steps.filter((s, i) => !only || i === 0 || only.test(s.name))) {
-      try {
-        await run();
-        passed += 1;
-        console.log(`ok - ${name}`);
-      } catch (err) {
-        failed += 1;
-        console.log(`not ok - ${name}\n  ${String(err.stack || err).replace(/\n/g, '\n  ')}`);
-        await page.screenshot({ path: failureShot }).catch(() => {});
-        console.log(`  screenshot: ${failureShot}`);
-        break; // later steps build on this one
-      }
-    }
+    const chosen = steps.filter((s, i) => !only || i === 0 || only.test(s.name));
+    ({ passed, failed } = await runSteps(page, chosen, failureShot));
     if (errors.length) {
       failed += 1;
       console.log(`not ok - errors on the page:\n  ${errors.join('\n  ')}`);
